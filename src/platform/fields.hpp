@@ -4,10 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 namespace uio::fields {
+
+// memcpy and memset that accept empty ranges (whose pointers may be null).
+inline void copy_chars(char* to, const char* from, std::size_t n) {
+  if (n) std::memcpy(to, from, n);
+}
+inline void fill_chars(char* to, char c, std::size_t n) {
+  if (n) std::memset(to, c, n);
+}
 
 // Output: each writes exactly out.size() characters (the field width w).
 // A value that does not fit, and a NaN or infinity, fills the field with

@@ -1,0 +1,358 @@
+// Field editors: one I, F, E or G field written or read on its own. The format
+// engine edits every numeric field through these, and the card routines'
+// number conversions call them directly, so each rule lives in one place.
+#include "platform/fields.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/uio.hpp"
+
+namespace uio::fields {
+namespace {
+
+bool stars(std::span<char> out) {
+  fill_chars(out.data(), '*', out.size());
+  return false;
+}
+
+// Writes the decimal digits of `v` backwards ending just before `end`; returns
+// the first digit written.
+char* put_digits(char* end, std::uint64_t v) {
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return end;
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kPow10Int[] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL};
+
+// True when `a` (> 0) lies exactly halfway between two multiples of 10^-d:
+// a = m * 2^e with m odd is such a tie exactly when e == -(d+1), because then
+// a * 10^(d+1) = m * 5^(d+1) is an odd multiple of 5.
+bool is_tie(double a, int d) {
+  int e2 = 0;
+  double m = std::frexp(a, &e2);  // a = m * 2^e2, 0.5 <= m < 1
+  auto mant = static_cast<std::uint64_t>(std::ldexp(m, 53));
+  int e = e2 - 53;
+  while ((mant & 1) == 0) {
+    mant >>= 1;
+    ++e;
+  }
+  return e == -(d + 1);
+}
+
+// The digits of |x| rounded half away from zero to d decimals, split at the
+// point: int_part holds the integer digits ("" when zero), frac_part d digits.
+// Both point into `buf`.
+struct Fixed {
+  std::string_view int_part, frac_part;
+  bool zero = true;  // every digit is 0
+};
+
+Fixed fixed_digits(double a, int d, char* buf, std::size_t cap) {
+  Fixed r;
+  if (d <= 15 && a * kPow10[d] < 4.0e15) {
+    // Fast path: a * 10^d carries one rounding error of at most half an ulp; the
+    // rounding decision taken on it is exact unless the fraction lies within
+    // that error of one half.
+    double s = a * kPow10[d];
+    double fl = std::floor(s);
+    double f = s - fl;
+    double margin = s * 0x1p-51 + 0x1p-1000;
+    // An exact tie (common for 4-byte reals) is representable here, so the
+    // product is exact and the tie goes up.
+    bool tie = std::fabs(f - 0.5) <= margin && is_tie(a, d);
+    if (tie || std::fabs(f - 0.5) > margin) {
+      auto n = static_cast<std::uint64_t>(fl) + (tie || f > 0.5 ? 1 : 0);
+      std::uint64_t ip = n / kPow10Int[d], fp = n % kPow10Int[d];
+      char* end = buf + cap;
+      char* p = end;
+      if (d > 0) {
+        for (int i = 0; i < d; ++i) {
+          *--p = static_cast<char>('0' + fp % 10);
+          fp /= 10;
+        }
+      }
+      char* fstart = p;
+      char* istart = ip ? put_digits(p, ip) : p;
+      r.int_part = {istart, static_cast<std::size_t>(fstart - istart)};
+      r.frac_part = {fstart, static_cast<std::size_t>(end - fstart)};
+      r.zero = n == 0;
+      return r;
+    }
+  }
+  // Exact path: printf rounds the exact binary value to nearest, ties to even;
+  // a true tie is nudged one ulp away from zero first.
+  double v = (a != 0 && is_tie(a, d)) ? std::nextafter(a, HUGE_VAL) : a;
+  int n = std::snprintf(buf, cap, "%.*f", d, v);
+  if (n < 0 || static_cast<std::size_t>(n) >= cap) {
+    r.int_part = {buf, cap};  // cannot fit any field
+    return r;
+  }
+  std::string_view all(buf, static_cast<std::size_t>(n));
+  std::size_t dot = d > 0 ? all.find('.') : all.size();
+  std::string_view ip = all.substr(0, dot);
+  r.frac_part = d > 0 ? all.substr(dot + 1) : std::string_view{};
+  r.zero = ip == "0" && r.frac_part.find_first_not_of('0') == std::string_view::npos;
+  r.int_part = ip == "0" ? std::string_view{} : ip;
+  return r;
+}
+
+}  // namespace
+
+bool write_i(std::span<char> out, std::int64_t value, int min_digits) {
+  const std::size_t w = out.size();
+  char tmp[24];
+  char* end = tmp + sizeof tmp;
+  bool neg = value < 0;
+  std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char* p = end;
+  if (!(min_digits == 0 && mag == 0)) p = put_digits(end, mag);  // Iw.0 of zero is all blanks
+  std::size_t ndig = static_cast<std::size_t>(end - p);
+  std::size_t digits = min_digits > 0 ? std::max(ndig, static_cast<std::size_t>(min_digits)) : ndig;
+  std::size_t need = digits + (neg ? 1 : 0);
+  if (need > w) return stars(out);
+  std::size_t lead = w - need;
+  fill_chars(out.data(), ' ', lead);
+  char* q = out.data() + lead;
+  if (neg) *q++ = '-';
+  fill_chars(q, '0', digits - ndig);
+  q += digits - ndig;
+  copy_chars(q, p, ndig);
+  return true;
+}
+
+bool write_f(std::span<char> out, double value, int decimals) {
+  const std::size_t w = out.size();
+  if (!std::isfinite(value) || decimals < 0) return stars(out);
+  double a = std::fabs(value);
+  // Quick reject: the integer digits alone cannot fit.
+  if (a >= 1e300 || (w <= 22 && a >= kPow10[w])) return stars(out);
+  char buf[400];
+  Fixed f = fixed_digits(a, decimals, buf, sizeof buf);
+  const std::size_t d = static_cast<std::size_t>(decimals);
+  bool neg = value < 0;
+  std::size_t body = f.int_part.size() + 1 + d;
+  if (neg && body + 1 > w && f.zero) neg = false;  // a rounded-off minus sign goes when there is no room
+  std::size_t need = body + (neg ? 1 : 0);
+  if (need > w) return stars(out);
+  bool lead_zero = f.int_part.empty() && need < w;
+  if (lead_zero) ++need;
+  char* q = out.data();
+  fill_chars(q, ' ', w - need);
+  q += w - need;
+  if (neg) *q++ = '-';
+  if (lead_zero) *q++ = '0';
+  copy_chars(q, f.int_part.data(), f.int_part.size());
+  q += f.int_part.size();
+  *q++ = '.';
+  copy_chars(q, f.frac_part.data(), d);
+  return true;
+}
+
+bool write_e(std::span<char> out, double value, int decimals, int exp_digits) {
+  const std::size_t w = out.size();
+  if (!std::isfinite(value) || decimals <= 0 || decimals > 300) return stars(out);
+  double a = std::fabs(value);
+  // d significant digits and the decimal exponent, rounded to nearest.
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%.*e", decimals - 1, a);
+  if (n <= 0) return stars(out);
+  char digits[320];
+  std::size_t nd = 0;
+  const char* p = buf;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[nd++] = *p;
+  int exp10 = std::atoi(p + 1);
+  int expo = a == 0 ? 0 : exp10 + 1;  // 0.ddd form
+  // Exponent text: Ew.d gives E+dd up to 99, +ddd up to 999; Ew.dEe gives E and e digits.
+  char ex[16];
+  int ne;
+  unsigned mag = static_cast<unsigned>(expo < 0 ? -expo : expo);
+  char sign = expo < 0 ? '-' : '+';
+  if (exp_digits == 2) {
+    if (mag <= 99)
+      ne = std::snprintf(ex, sizeof ex, "E%c%02u", sign, mag);
+    else if (mag <= 999)
+      ne = std::snprintf(ex, sizeof ex, "%c%03u", sign, mag);
+    else
+      return stars(out);
+  } else {
+    if (exp_digits < 1 || exp_digits > 9) return stars(out);
+    ne = std::snprintf(ex, sizeof ex, "E%c%0*u", sign, exp_digits, mag);
+    if (ne - 2 > exp_digits) return stars(out);
+  }
+  bool neg = value < 0;
+  std::size_t need = (neg ? 1 : 0) + 1 + nd + static_cast<std::size_t>(ne);
+  if (need > w) return stars(out);
+  bool lead_zero = need < w;
+  if (lead_zero) ++need;
+  char* q = out.data();
+  fill_chars(q, ' ', w - need);
+  q += w - need;
+  if (neg) *q++ = '-';
+  if (lead_zero) *q++ = '0';
+  *q++ = '.';
+  copy_chars(q, digits, nd);
+  q += nd;
+  copy_chars(q, ex, static_cast<std::size_t>(ne));
+  return true;
+}
+
+bool write_g(std::span<char> out, double value, int decimals) {
+  const std::size_t w = out.size();
+  if (!std::isfinite(value) || decimals <= 0) return stars(out);
+  // F form in w-4 columns plus 4 blanks when 0.1 <= |x| < 10^d after rounding
+  // to d significant digits (zero too), else Ew.d.
+  int k = 0;
+  if (value != 0) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*e", decimals - 1, std::fabs(value));
+    k = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    if (k < 0 || k > decimals) return write_e(out, value, decimals, 2);
+  } else {
+    k = 1;
+  }
+  if (w < 4) return stars(out);
+  bool ok = write_f(out.first(w - 4), value, decimals - k);
+  fill_chars(out.data() + w - 4, ok ? ' ' : '*', 4);
+  return ok;
+}
+
+int read_i(std::string_view field, std::int32_t& value) {
+  bool neg = false, sign = false, digit = false;
+  std::int64_t mag = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (c == '+' || c == '-') {
+      if (sign || digit) return kBadNumber;
+      sign = true;
+      neg = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      digit = true;
+      if (mag <= 2147483647) mag = mag * 10 + (c - '0');
+    } else {
+      return kBadNumber;
+    }
+  }
+  if (sign && !digit) return kBadNumber;
+  if (mag > 2147483647) return kOutOfRange;
+  value = static_cast<std::int32_t>(neg ? -mag : mag);
+  return kOk;
+}
+
+namespace {
+
+// Parses an F/E/G/D input field into "digits e exponent" text for strtod/strtof.
+// Returns the status; `text` is empty when the field reads as zero.
+int real_text(std::string_view field, int decimals, char* text, std::size_t cap) {
+  enum { Mant, Exp } part = Mant;
+  bool neg = false, sign = false, point = false, mant_digit = false;
+  bool exp_intro = false, exp_sign = false, exp_digit = false, exp_neg = false;
+  long frac_digits = 0, exp = 0, dropped = 0;
+  std::size_t n = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (part == Mant) {
+      if (c >= '0' && c <= '9') {
+        mant_digit = true;
+        if (point) ++frac_digits;
+        if (n == 0 && c == '0') continue;  // leading zeros carry nothing
+        if (n + 1 < cap - 32)
+          text[n++] = c;
+        else
+          ++dropped;  // beyond any precision that matters
+      } else if (c == '.') {
+        if (point) return kBadNumber;
+        point = true;
+      } else if ((c == '+' || c == '-') && !sign && !mant_digit && !point) {
+        sign = true;
+        neg = c == '-';
+      } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+        if (!mant_digit) return kBadNumber;
+        part = Exp;
+        exp_intro = true;
+      } else if ((c == '+' || c == '-') && mant_digit) {
+        part = Exp;
+        exp_sign = true;
+        exp_neg = c == '-';
+      } else {
+        return kBadNumber;
+      }
+    } else {
+      if (c >= '0' && c <= '9') {
+        exp_digit = true;
+        if (exp < 100000) exp = exp * 10 + (c - '0');
+      } else if ((c == '+' || c == '-') && exp_intro && !exp_sign && !exp_digit) {
+        exp_sign = true;
+        exp_neg = c == '-';
+      } else {
+        return kBadNumber;
+      }
+    }
+  }
+  if (part == Exp && !exp_digit) return kBadNumber;
+  if (n == 0) {
+    text[0] = '\0';
+    return kOk;
+  }
+  long scale = (exp_neg ? -exp : exp) - (point ? frac_digits : decimals) + dropped;
+  std::snprintf(text + n, cap - n, "e%ld", scale);
+  if (neg) {
+    std::memmove(text + 1, text, std::strlen(text) + 1);
+    text[0] = '-';
+  }
+  return kOk;
+}
+
+}  // namespace
+
+namespace {
+
+template <class T>
+int read_real(std::string_view field, int decimals, T& value) {
+  char text[800];
+  if (int st = real_text(field, decimals, text, sizeof text - 1)) return st;
+  if (text[0] == '\0') {
+    value = 0;
+    return kOk;
+  }
+  errno = 0;
+  T v;
+  if constexpr (sizeof(T) == sizeof(float))
+    v = std::strtof(text, nullptr);
+  else
+    v = std::strtod(text, nullptr);
+  if (errno == ERANGE && std::isinf(v)) return kOutOfRange;
+  value = v;
+  return kOk;
+}
+
+}  // namespace
+
+int read_f4(std::string_view field, int decimals, float& value) { return read_real(field, decimals, value); }
+int read_f8(std::string_view field, int decimals, double& value) { return read_real(field, decimals, value); }
+
+}  // namespace uio::fields
