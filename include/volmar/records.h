@@ -152,6 +152,43 @@ struct volmar_messg {
 };
 extern struct volmar_messg messg_;
 
+/* The newer card model: the current card, its split into fields and the
+ * field reader's options. PFCOMA is a Fortran LOGICAL (0 false, 1 true). */
+struct volmar_ufreex {
+  int32_t NFIELD;
+  int32_t IFTYPE[50], IFCNT[50], IFSTRT[50], IFSTOP[50];
+  char ICDBUF[100];
+  int32_t ICDSTR, ICDSTP, NRDCRD, IPRBLN, IPRCRD, MAXFLD, IPRMPT, NPUCRD;
+  int32_t PFCOMA;
+  int32_t IPRTCD, ICKDAT, ICDTMP, IOPREP, ICDSPC, ICDQTE, NFLDNQ;
+  char CMTCHR[1];
+};
+extern struct volmar_ufreex ufreex_;
+
+/* Results of the last field read by ufldrd. */
+struct volmar_ufielx {
+  int32_t ISTRT, LENGTH, ITYPE, NREP, INTEGR;
+  float REAL;
+  int32_t LLPAR, LRPAR, LASK, LATSGN, LAMPS, LEQUAL;
+};
+extern struct volmar_ufielx ufielx_;
+
+/* The older card model: the fields of the last split and the card as 80
+ * words, one column per word (the character followed by three blanks). */
+struct volmar_ufreei {
+  int32_t NFIELD;
+  int32_t IFTYPE[40], IFCNT[40], IFSTRT[40], IFSTOP[40];
+  int32_t IBUF[80];
+  int32_t KOUNT;
+};
+extern struct volmar_ufreei ufreei_;
+
+/* Model-run place and warning switches, filled by the client program. */
+struct volmar_modctl { int32_t IWHERE, IBTWEN, IAFTER; };
+extern struct volmar_modctl modctl_;
+struct volmar_fpwarn { int32_t MODWRN, IRWWRN, IDTWRN; };
+extern struct volmar_fpwarn fpwarn_;
+
 #ifdef __cplusplus
 }
 #endif

@@ -49,6 +49,21 @@ constexpr volmar_uerorx initial_uerorx() {
   return r;
 }
 
+constexpr volmar_ufreex initial_ufreex() {
+  volmar_ufreex r{};
+  fill_text(r.ICDBUF, "");
+  r.ICDSTR = 1;
+  r.ICDSTP = 72;
+  r.IPRBLN = 1;
+  r.MAXFLD = 50;
+  r.PFCOMA = 1;
+  r.ICDTMP = 2;
+  r.ICDSPC = 1;
+  r.ICDQTE = 1;
+  fill_text(r.CMTCHR, "$");
+  return r;
+}
+
 }  // namespace
 
 // Aligned as gfortran aligns COMMON blocks, so clients link without warnings.
@@ -75,6 +90,11 @@ alignas(32) volmar_ionum ionum_ = {};
 alignas(32) volmar_fctime fctime_ = {};
 alignas(32) volmar_hdflts hdflts_ = {};
 alignas(32) volmar_udatas udatas_ = {};
+alignas(32) constinit volmar_ufreex ufreex_ = initial_ufreex();
+alignas(32) volmar_ufielx ufielx_ = {};
+alignas(32) volmar_ufreei ufreei_ = {};
+alignas(32) volmar_modctl modctl_ = {};
+alignas(32) volmar_fpwarn fpwarn_ = {};
 alignas(32) volmar_messg messg_ = {0,    8192, 16384, 24576, 32768, 40960, 49152, 57344, 65536, 73728,
                        81920, 1,   20,    40,    60,    80,    100,   0,     128,   256,
                        384,   0,   512,   1024,  1536,  0,     2048,  4096,  6144};
@@ -108,3 +128,16 @@ static_assert(sizeof(volmar_fctime) == 20 * 4);
 static_assert(sizeof(volmar_hdflts) == 25 * 4);
 static_assert(sizeof(volmar_udatas) == 10 * 4);
 static_assert(sizeof(volmar_messg) == 29 * 4);
+VOLMAR_OFFSET(volmar_ufreex, IFCNT, 4 + 200);
+VOLMAR_OFFSET(volmar_ufreex, IFSTOP, 4 + 600);
+VOLMAR_OFFSET(volmar_ufreex, ICDBUF, 804);
+VOLMAR_OFFSET(volmar_ufreex, ICDSTR, 904);
+VOLMAR_OFFSET(volmar_ufreex, PFCOMA, 904 + 8 * 4);
+VOLMAR_OFFSET(volmar_ufreex, NFLDNQ, 904 + 15 * 4);
+VOLMAR_OFFSET(volmar_ufreex, CMTCHR, 968);
+VOLMAR_OFFSET(volmar_ufielx, REAL, 20);
+static_assert(sizeof(volmar_ufielx) == 12 * 4);
+VOLMAR_OFFSET(volmar_ufreei, IBUF, 4 + 160 * 4);
+static_assert(sizeof(volmar_ufreei) == 242 * 4);
+static_assert(sizeof(volmar_modctl) == 3 * 4);
+static_assert(sizeof(volmar_fpwarn) == 3 * 4);
