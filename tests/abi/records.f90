@@ -7,9 +7,11 @@ program records
   common /uiox/ lp, icd, lpd, lpe, icdpun, lsys
   character*10 pgmvrn
   character*8 pgmvrd, pgmnam
+  character*2 pad
   integer mpgmrg
   character*4 pgmcmp, pgmsys
-  common /upvrsx/ pgmvrn, pgmvrd, pgmnam, mpgmrg, pgmcmp, pgmsys
+  ! gfortran aligns MPGMRG on 4 bytes; the explicit filler says so.
+  common /upvrsx/ pgmvrn, pgmvrd, pgmnam, pad, mpgmrg, pgmcmp, pgmsys
   character*8 pusrid
   integer ipspag(99), ipslin(99), npspag(99), npsmln(99), npsnln(99), npsnlt(99), ipsnwp(99)
   common /upagex/ pusrid, ipspag, ipslin, npspag, npsmln, npsnln, npsnlt, ipsnwp
