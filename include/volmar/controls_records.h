@@ -1,0 +1,95 @@
+/* Control records of the preprocessor database, laid out as the matching
+ * Fortran COMMON blocks (named as gfortran names them: lower case plus "_"),
+ * members in the record's order. Each record has a twin for the new copy of
+ * the database (names beginning UR), chosen by IAMORD of UORDRX. Integers are
+ * 32-bit, half-words 16-bit; Fortran arrays keep Fortran order
+ * (IDDTDR(24,30) is IDDTDR[30][24]: entry j is IDDTDR[j-1]). */
+#ifndef VOLMAR_CONTROLS_RECORDS_H
+#define VOLMAR_CONTROLS_RECORDS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Which set the control-record routines use: 0 normal, 1 new copy; IORDER 1:
+ * the end of run writes the new copy too. Set by the client. */
+struct volmar_uordrx { int32_t IAMORD, IORDER; };
+extern struct volmar_uordrx uordrx_;
+
+/* Units of the normal copy: control file, observed-data file, daily-data files. */
+struct volmar_pdunts { int32_t KPDSIF, KPDRRS, KPDDDF[5], MXPPDF, NMPPDF; };
+extern struct volmar_pdunts pdunts_;
+
+/* Units of the new copy of every database. KUMAPT..KUFCTT are also KRUNTS(5). */
+struct volmar_urunts {
+  int32_t KURSIF, KURRRS, KURDDF[5], KURIDX, KUPRMI[9], KUINDX, KUDFNL, KURFGD;
+  union {
+    struct { int32_t KUMAPT, KUGENT, KUFMPT, KUFUTT, KUFCTT; };
+    int32_t KRUNTS[5];
+  };
+  int32_t KUPRIX, KUFCPR, KUESPP, KUESPT[5], LUESPP, LUESPT[5];
+  int32_t LFCGD, LFCRY, LFFGST, LFFGL, LFDFLT, LFSGPT, LFSGST, LFPARM, LFRTCV, LFRCPT;
+  int32_t KUVOL, KURPRM, KUPRDO;
+};
+extern struct volmar_urunts urunts_;
+
+/* File control of the preprocessor database (16 words), normal and new copy. */
+struct volmar_pdsifc {
+  int32_t NWDCTL, LRCPDD, LRCPDR, LRCPDI, MXDTYP, NMDTYP, IPTTYP, NHASHR;
+  int32_t IH8CHR, IHINRC, INFREC, MXSIFR, LSTSIF, MXDDOD, MAXDDF, NUMDDF;
+};
+extern struct volmar_pdsifc pdsifc_;
+struct volmar_ursifc {
+  int32_t NWCTL, LRLURD, LRLURS, LRLURI, MPDTYP, NPDTYP, IPTDTP, IHASHR;
+  int32_t NH8CHR, NHINRC, ISIFRC, MAXSIF, LTSIFR, MAXDOD, MXDDF, NMDDF;
+};
+extern struct volmar_ursifc ursifc_;
+
+/* Four control words per daily data file: IPDDFC(4,5). */
+struct volmar_pdddfc { int32_t IPDDFC[5][4]; };
+extern struct volmar_pdddfc pdddfc_;
+struct volmar_urpddd { int32_t JPDDFC[5][4]; };
+extern struct volmar_urpddd urpddd_;
+
+/* Data-type directory: 24 half-words per type, IDDTDR(24,30). Half-words 2-3
+ * hold the type code, a negative half-word 4 minus the entry the type stands
+ * for, half-words 11-12 one 32-bit integer (last day with data). */
+struct volmar_pddtdr { int16_t IDDTDR[30][24]; };
+extern struct volmar_pddtdr pddtdr_;
+struct volmar_urpddt { int16_t JDDTDR[30][24]; };
+extern struct volmar_urpddt urpddt_;
+
+/* Control record of the observed-data file (16 words). IPUSER: 8 characters. */
+struct volmar_pdrrsc {
+  int32_t MXRRSF, LXRRSR, IFREE1, IFREEN, IFREEL, LUFREE, MXFRER, MAXRSZ, NPDSTA, INUSEF;
+  int32_t IPUSER[2], IDUMRR[4];
+};
+extern struct volmar_pdrrsc pdrrsc_;
+struct volmar_urrrsc {
+  int32_t MAXRSF, LRRSXR, LFREE1, LFREEN, LFREEL, IUFREE, MAXFRC, MXSIZE, NUMSTA, INUSFL;
+  int32_t LPUSER[2], IDUMUR[4];
+};
+extern struct volmar_urrrsc urrrsc_;
+
+/* Enqueue flag: not 0 when the client asked for the database to be enqueued. */
+struct volmar_pdenqx { int32_t IPDENQ; };
+extern struct volmar_pdenqx pdenqx_;
+
+/* Observed-data type table: capacity MTYPE (set by the client, at most 30),
+ * NTYPE loaded; per type the code, check limits, values per observation,
+ * data units, units of the missing indicator, field length and decimals. */
+struct volmar_pdtrrx {
+  int32_t MTYPE, NTYPE;
+  int32_t IRTYPE[30];
+  float CHKMIN[30], CHKMAX[30];
+  int32_t NVALPO[30], IRSUNT[30], IUMISS[30], LFIELD[30], NUMDEC[30];
+};
+extern struct volmar_pdtrrx pdtrrx_;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

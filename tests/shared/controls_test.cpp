@@ -1,0 +1,309 @@
+// Control records of the preprocessor database, read from direct-access files
+// that the tests write record by record: the load of both sets, the type
+// lookup with its "stands for" links, untrusted counts from the file, read
+// failures, the in-use warning, and "LASTPP24" resolved end to end.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cardio/dates.hpp"
+#include "frame/print_capture.hpp"
+#include "platform/uio.hpp"
+#include "shared/controls.hpp"
+#include "volmar/controls_records.h"
+#include "volmar/records.h"
+
+using namespace volmar::shared;
+
+namespace {
+
+constexpr int kLp = 71, kLpe = 72, kDebug = 73;
+constexpr int kSif = 41, kRrs = 42, kNewSif = 43, kNewRrs = 44;
+constexpr int kRecWords = 16;
+
+std::int32_t w(const char* text) {
+  char b[4] = {' ', ' ', ' ', ' '};
+  std::memcpy(b, text, std::min<std::size_t>(std::strlen(text), 4));
+  std::int32_t v;
+  std::memcpy(&v, b, 4);
+  return v;
+}
+
+// What one set of files holds: the file control, the daily-data-file
+// controls, the type directory and the observed-data control record.
+struct ControlFiles {
+  volmar_pdsifc sifc{};
+  std::array<std::int32_t, 20> ddfc{};
+  std::array<std::int16_t, 31 * 24> dir{};  // one entry more than the record holds
+  volmar_pdrrsc rrsc{};
+
+  ControlFiles() {
+    sifc = {16, 11, 12, kRecWords, 30, 0, 4, 100, 20, 30, 7, 8, 9, 10, 5, 2};
+    for (int i = 0; i < 8; ++i) ddfc[static_cast<std::size_t>(i)] = 500 + i;
+    std::memcpy(rrsc.IPUSER, "HYDRO   ", 8);
+    rrsc.NPDSTA = 321;
+  }
+  // Entry I (1-based): code in half-words 2-3, link in 4, day in 11-12, and
+  // marks in the carried half-words 1 and 24.
+  void entry(int i, const char* code, std::int16_t link, std::int32_t day) {
+    std::int16_t* e = &dir[static_cast<std::size_t>(i - 1) * 24];
+    e[0] = static_cast<std::int16_t>(i);
+    std::memcpy(&e[1], code, 4);
+    e[3] = link;
+    std::memcpy(&e[10], &day, 4);
+    e[23] = static_cast<std::int16_t>(100 + i);
+  }
+};
+
+class Controls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int u : {kLp, kLpe, kDebug}) out_.open(u);
+    uio_.LP = kLp;
+    uio_.LPE = kLpe;
+    uiox_.LP = kLp;
+    udebug_ = {};
+    udebug_.IOGDB = kDebug;
+    uordrx_ = {};
+    pdunts_ = {};
+    pdunts_.KPDSIF = kSif;
+    pdunts_.KPDRRS = kRrs;
+    urunts_ = {};
+    urunts_.KURSIF = kNewSif;
+    urunts_.KURRRS = kNewRrs;
+    pdsifc_ = {};
+    ursifc_ = {};
+    pdddfc_ = {};
+    urpddd_ = {};
+    pddtdr_ = {};
+    urpddt_ = {};
+    pdrrsc_ = {};
+    urrrsc_ = {};
+    pdenqx_ = {};
+    where_.OPNAME[0] = where_.OPNAME[1] = w(" ");
+    udatas_ = {};
+    udatas_.IBLNK = w(" ");
+    hdflts_ = {};
+    fctime_ = {};
+    std::int32_t ierr;
+    volmar::cardio::qdlerr("I", "", 0, ierr);
+  }
+  void TearDown() override {
+    uio_ = {};
+    uiox_.LP = 6;
+    udebug_ = {};
+    uordrx_ = {};
+    fctime_ = {};
+    std::int32_t ierr;
+    volmar::cardio::qdlerr("I", "", 0, ierr);
+  }
+
+  void open_direct(int unit) {
+    ASSERT_EQ(uio::open(unit, uio::OpenSpec{out_.path(unit), uio::Status::Replace, uio::Access::Direct,
+                                            uio::Form::Unformatted, kRecWords * 4}),
+              uio::kOk);
+  }
+  void put(int unit, std::int32_t rec, const void* words, std::size_t nbytes) {
+    std::vector<std::byte> r(kRecWords * 4);
+    std::memcpy(r.data(), words, std::min(nbytes, r.size()));
+    ASSERT_EQ(uio::write_direct(unit, rec, r), uio::kOk);
+  }
+  // The file layout: record 1 the file control, records 2-3 the controls of
+  // five daily data files, the directory from IPTTYP in `dir_records` records, and record
+  // 1 of the observed-data file.
+  void write_files(int sif, int rrs, const ControlFiles& f, int dir_records) {
+    open_direct(sif);
+    open_direct(rrs);
+    put(sif, 1, &f.sifc, sizeof f.sifc);
+    put(sif, 2, f.ddfc.data(), 16 * 4);
+    put(sif, 3, f.ddfc.data() + 16, 4 * 4);
+    for (int k = 0; k < dir_records; ++k)
+      put(sif, f.sifc.IPTTYP + k, reinterpret_cast<const std::byte*>(f.dir.data()) + k * kRecWords * 4,
+          kRecWords * 4);
+    put(rrs, 1, &f.rrsc, sizeof f.rrsc);
+  }
+  std::vector<std::string> lines(int unit) {
+    auto l = out_.lines(unit);
+    out_.open(unit);
+    return l;
+  }
+
+  volmar_test::Printout out_;
+};
+
+// Five types: a duplicate code, a link to another entry and a link outside
+// the directory.
+ControlFiles five_types() {
+  ControlFiles f;
+  f.sifc.NMDTYP = 5;
+  f.entry(1, "TA24", 0, 0);
+  f.entry(2, "PP24", -3, 0);
+  f.entry(3, "PPDX", 0, 39096);  // 2007-01-15
+  f.entry(4, "TA24", 0, 0);
+  f.entry(5, "BADL", -9, 0);
+  return f;
+}
+
+TEST(Iunrcd, RecordsNeeded) {
+  EXPECT_EQ(iunrcd(0, 16), 0);
+  EXPECT_EQ(iunrcd(16, 0), 0);
+  EXPECT_EQ(iunrcd(-5, 16), 0);
+  EXPECT_EQ(iunrcd(17, 16), 2);
+  EXPECT_EQ(iunrcd(16, 16), 1);
+  EXPECT_EQ(iunrcd(2147483647, 16), 134217728);
+}
+
+TEST_F(Controls, LoadsTheNormalSetAndFindsTypes) {
+  const ControlFiles f = five_types();
+  write_files(kSif, kRrs, f, 4);  // 60 words of directory in 16-word records
+  std::int32_t istat = -7;
+  rppdco(istat);
+  ASSERT_EQ(istat, 0);
+  EXPECT_EQ(std::memcmp(&pdsifc_, &f.sifc, sizeof f.sifc), 0);
+  EXPECT_EQ(std::memcmp(pdddfc_.IPDDFC, f.ddfc.data(), 8 * 4), 0);
+  EXPECT_EQ(pdddfc_.IPDDFC[2][0], 0);
+  EXPECT_EQ(std::memcmp(pddtdr_.IDDTDR, f.dir.data(), 5 * 48), 0);
+  EXPECT_EQ(std::memcmp(&pdrrsc_, &f.rrsc, sizeof f.rrsc), 0);
+  EXPECT_EQ(ursifc_.NPDTYP, 0);  // the twins are not touched
+
+  struct Case {
+    const char* code;
+    std::int32_t entry;
+  };
+  const Case cases[] = {{"TA24", 1}, {"PP24", 3}, {"PPDX", 3}, {"BADL", 0}, {"XXXX", 0}, {"PP2", 0}, {"TA24XX", 1}};
+  for (const auto& c : cases) EXPECT_EQ(ipdckd(c.code), c.entry) << c.code;
+  EXPECT_TRUE(lines(kLp).empty());
+  EXPECT_TRUE(lines(kLpe).empty());
+
+  // "LASTPP24": the last day of the type that PP24 stands for, day 39096 at
+  // hour 0, is hour 24 of the day before; EST with LOCAL 5 needs no shift.
+  hdflts_.TIME[2] = w("EST");
+  fctime_.LOCAL = 5;
+  std::array<std::int32_t, 7> itbuf;
+  itbuf.fill(-3);
+  std::int32_t ierr = -1;
+  volmar::cardio::qdldat("LASTPP24", itbuf, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(itbuf, (std::array<std::int32_t, 7>{39096, 1, 14, 2007, 24, w("EST"), 0}));
+  EXPECT_EQ(lines(kLp), std::vector<std::string>{"0**NOTE** TODAY'S DATE SET TO 01/14/2007-24EST ."});
+
+  pdsifc_.NMDTYP = 0;
+  EXPECT_EQ(ipdckd("TA24"), 0);
+}
+
+TEST_F(Controls, NewCopySetLoadsTheTwinsAndLastPp24ReadsTheTwinDirectory) {
+  ControlFiles f;
+  f.sifc.NMDTYP = 2;
+  f.entry(1, "MAP6", 0, 0);
+  f.entry(2, "PP24", 0, 39096);
+  f.rrsc.NPDSTA = 77;
+  write_files(kNewSif, kNewRrs, f, 2);
+  uordrx_.IAMORD = 1;
+  // The normal directory in memory has PP24 in the same entry with another day.
+  pdsifc_.NMDTYP = 2;
+  std::memcpy(&pddtdr_.IDDTDR[1][1], "PP24", 4);
+  const std::int32_t other_day = 40000;
+  std::memcpy(&pddtdr_.IDDTDR[1][10], &other_day, 4);
+
+  hdflts_.TIME[2] = w("INTL");
+  std::array<std::int32_t, 7> itbuf{};
+  std::int32_t ierr = -1;
+  volmar::cardio::qdldat("LASTPP24", itbuf, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(itbuf, (std::array<std::int32_t, 7>{39096, 1, 14, 2007, 24, w("INTL"), 0}));
+  EXPECT_EQ(lines(kLp), std::vector<std::string>{"0**NOTE** TODAY'S DATE SET TO 01/14/2007-24INTL."});
+  EXPECT_EQ(std::memcmp(&ursifc_, &f.sifc, sizeof f.sifc), 0);
+  EXPECT_EQ(std::memcmp(urpddt_.JDDTDR, f.dir.data(), 2 * 48), 0);
+  EXPECT_EQ(urrrsc_.NUMSTA, 77);
+  EXPECT_EQ(pdrrsc_.NPDSTA, 0);
+  EXPECT_EQ(ipdckd("MAP6"), 1);
+  uordrx_.IAMORD = 0;
+  EXPECT_EQ(ipdckd("MAP6"), 0);
+}
+
+TEST_F(Controls, CountsFromTheFileAreBounded) {
+  ControlFiles f;
+  f.sifc.NMDTYP = 1000;
+  f.sifc.NUMDDF = 99;
+  for (int i = 1; i <= 28; ++i) f.entry(i, "FILL", 0, 0);
+  f.entry(29, "LINK", -31, 0);  // stands for an entry the directory does not hold
+  f.entry(30, "LAST", 0, 0);
+  f.entry(31, "OVER", 0, 0);  // in the file's last record, past the 30 entries
+  f.ddfc[19] = 519;
+  write_files(kSif, kRrs, f, 23);
+  std::int32_t istat = -7;
+  rppdco(istat);
+  ASSERT_EQ(istat, 0);
+  EXPECT_EQ(ipdckd("LAST"), 30);
+  EXPECT_EQ(ipdckd("LINK"), 0);
+  EXPECT_EQ(ipdckd("OVER"), 0);
+  EXPECT_EQ(pdddfc_.IPDDFC[4][3], 519);  // five files' controls, not 99
+}
+
+TEST_F(Controls, ReadFailuresStopTheLoadWithTheTransferStatus) {
+  struct Case {
+    const char* what;
+    int setup;  // 0 nothing open, 1 directory past the end, 2 injected fault, 3 no observed-data unit,
+                // 4 directory at record -3, 5 sequential control unit
+    std::int32_t status, unit;
+  };
+  const Case cases[] = {
+      {"control unit not open", 0, 1, kSif},  {"directory past the end", 1, 3, kSif},
+      {"failed transfer", 2, 3, kSif},        {"observed-data unit not open", 3, 1, kRrs},
+      {"record number not positive", 4, -1, kSif},       {"sequential unit", 5, 1, kSif},
+  };
+  for (const auto& c : cases) {
+    ControlFiles f = five_types();
+    if (c.setup == 1) f.sifc.IPTTYP = 50;
+    if (c.setup == 4) f.sifc.IPTTYP = -3;
+    if (c.setup == 5) {
+      out_.open(kSif);
+    } else if (c.setup != 0) {
+      write_files(kSif, kRrs, f, c.setup == 1 || c.setup == 4 ? 0 : 4);
+      if (c.setup == 3) uio::close(kRrs);
+      if (c.setup == 2) uio::inject_fault(uio::Op::Read, 1);
+    }
+    pdrrsc_.NPDSTA = -1;
+    std::int32_t istat = 0;
+    rppdco(istat);
+    EXPECT_EQ(istat, c.status) << c.what;
+    EXPECT_EQ(pdrrsc_.NPDSTA, -1) << c.what;  // nothing after the failing read is loaded
+    EXPECT_EQ(lines(kLpe), std::vector<std::string>{" **ERROR** IN RPPDCO - READING PPDB CONTROLS FROM UNIT " +
+                                                   std::to_string(c.unit) + "."})
+        << c.what;
+    uio::clear_faults();
+    uio::close(kSif);
+    uio::close(kRrs);
+  }
+}
+
+TEST_F(Controls, InUseFlagWarnsAndEnqueueFlagFlips) {
+  ControlFiles f = five_types();
+  f.rrsc.INUSEF = 1;
+  f.rrsc.IPUSER[0] = f.rrsc.IPUSER[1] = 0;
+  write_files(kSif, kRrs, f, 4);
+  pdenqx_.IPDENQ = 1;
+  udebug_.IPDTR = 1;
+  std::int32_t istat = -7;
+  rppdco(istat);
+  EXPECT_EQ(istat, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(pdrrsc_.IPUSER), 8), "????????");
+  EXPECT_EQ(pdenqx_.IPDENQ, -1);
+  EXPECT_EQ(ipdckd("PP24"), 3);
+  EXPECT_EQ(lines(kLp), (std::vector<std::string>{
+                            " **WARNING ** THE PPDB IN-USE FLAG IS SET FOR USER ????????. FILES ARE BEING UPDATED BY "
+                            "AN AUTOMATIC TRANSFER PROGRAM OR ",
+                            "              A PREVIOUS TRANSFER RUN TERMINATED ABNORMALLY.",
+                        }));
+  EXPECT_EQ(lines(kDebug), (std::vector<std::string>{
+                               " *** ENTER RPPDCO",
+                               " *** EXIT RPPDCO : ISTAT  0",
+                               " EXIT IPDCKD - ITYPE=PP24 IPDCKD=   3",
+                           }));
+}
+
+}  // namespace
