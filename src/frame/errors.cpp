@@ -59,10 +59,19 @@ void keep_together(std::int32_t u, std::int32_t lines) {
 
 int slot_count() { return std::clamp(uerorx_.MXUERR, 0, kSlots); }
 
-// Slot (0-based) of unit u, or -1.
+// Slot (0-based) of unit u, or -1. A slot whose unit is 0 is free: unit 0
+// never has one.
 int find_slot(std::int32_t u) {
+  if (u == 0) return -1;
   for (int i = 0; i < slot_count(); ++i)
     if (uerorx_.LUEROR[i] == u) return i;
+  return -1;
+}
+
+// The first free slot (0-based), or -1 when the table is full.
+int free_slot() {
+  for (int i = 0; i < slot_count(); ++i)
+    if (uerorx_.LUEROR[i] == 0) return i;
   return -1;
 }
 
@@ -141,7 +150,7 @@ void announce(const Kind& k, std::int32_t nunit, std::int32_t nlines, std::int32
   if (has_pages(u) && upagex_.NPSPAG[u - 1] == 0) upage(nunit);
 
   int slot = find_slot(u);
-  if (slot < 0) slot = find_slot(0);
+  if (slot < 0) slot = free_slot();
   if (slot < 0) {
     count_lines(u, 2);
     uio::write(u, k.full_format, {u, uerorx_.MXUERR});

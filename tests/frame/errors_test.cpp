@@ -246,6 +246,33 @@ TEST_F(Errors, TraceLinesFromLevelTwo) {
   EXPECT_EQ(ours[1], " EXIT UWARN");
 }
 
+TEST_F(Errors, SummaryAndPageLengthTraceFromLevelOne) {
+  open_print(9);
+  open_print(11);
+  uiox_.LP = 9;
+  ucmdbx_.ICMPRU = 11;
+  ucmdbx_.ICMTRC = 1;  // ueror and uwarn trace only above 1
+  ucmdbx_.ICMDBG = 1;
+  std::int32_t n = 0, istat = 0;
+  vf::ueror(9, 1, n);
+  vf::usetps(60, 0, 0, istat);
+  vf::ustop(-9, -1);
+  Lines ours;
+  for (const std::string& l : lines_of(11))
+    if (l.find("UEROR") != std::string::npos || l.find("USTOP") != std::string::npos ||
+        l.find("USETPS") != std::string::npos || l.find("IPSPAG(IUNIT)") != std::string::npos ||
+        l.find("MAXCDE=") != std::string::npos)
+      ours.push_back(l);
+  EXPECT_EQ(ours, (Lines{
+                      " *** ENTER USETPS - NPAGSZ=          60  MINVAL=           0  MAXVAL=           0",
+                      " *** EXIT  USETPS - ISTAT=           0",
+                      " *** ENTER USTOP : NUNIT=          -9  NSTOP=          -1",
+                      " IPSPAG(IUNIT)= 1   IERPRT= 1   ICDPRT= 1   ITMPRT= 0",
+                      " MAXCDE=           8  ISTOP=           1  ISTOPX=           8",
+                      " *** EXIT USTOP : ISTOPX=           8",
+                  }));
+}
+
 // ---- summary ------------------------------------------------------------------
 
 TEST_F(Errors, SummaryListsEachPageOnceTenToALine) {
@@ -294,6 +321,19 @@ TEST_F(Errors, SummaryOfAUnitWithoutSlotKeepsTheCompletionCode) {
                                  "LINES PRINTED ON UNIT 10 =      6",
                                  kStars}));
   EXPECT_EQ(ustopx_.ISTOPX, 0);
+}
+
+TEST_F(Errors, UnitZeroHasNoSlotInTheSummary) {
+  // Free slots hold unit 0; they are not unit 0's slot.
+  volmar_test::ChildResult r = run_in_child([&] {
+    open_print(9);
+    std::int32_t n = 0;
+    vf::ueror(9, 1, n);
+    vf::ustop(0, -1);
+    uio::quit(40 + ustopx_.ISTOPX);
+  });
+  EXPECT_EQ(r.status, 40);
+  EXPECT_EQ(split_lines(r.err), (Lines{kStars, "0               COMPLETION CODE =  0", kStars}));
 }
 
 TEST_F(Errors, SummarySwitchesLeaveOutTheirLines) {

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frame/identity.hpp"
 #include "platform/uio.hpp"
@@ -30,6 +32,8 @@ ChildResult run_in_child(const std::function<void()>& body);  // errors_test.cpp
 namespace {
 
 const volmar_upvrsx kInitialIdentity = upvrsx_;
+const volmar_ucmdbx kInitialTrace = ucmdbx_;
+const volmar_upagex kInitialPages = upagex_;
 
 // Sets an environment variable for one scope and puts the old value back.
 class ScopedEnv {
@@ -60,6 +64,8 @@ class Identity : public ::testing::Test {
  protected:
   void TearDown() override {
     upvrsx_ = kInitialIdentity;
+    ucmdbx_ = kInitialTrace;
+    upagex_ = kInitialPages;
     uio::reset_for_tests();
   }
 };
@@ -154,6 +160,31 @@ TEST_F(Identity, ParameterStringByProgramName) {
     EXPECT_EQ(parm, c.want) << c.program;
     EXPECT_EQ(lparm, c.length) << c.program;
   }
+}
+
+TEST_F(Identity, ParameterStringTraceFromLevelOne) {
+  char tmpl[] = "/tmp/volmar_ugtprm_XXXXXX";
+  const int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_EQ(uio::open(11, uio::OpenSpec{tmpl, uio::Status::Replace}), uio::kOk);
+  ucmdbx_.ICMPRU = 11;
+  vf::set_upvrsx("1", "1", "GENSTORE", 0, "GNU", "UTIL");
+  std::string field(8, 'x');
+  std::int32_t length = 0;
+  ucmdbx_.ICMTRC = 0;
+  ugtprm_(&length, field.data(), field.size());
+  ucmdbx_.ICMTRC = 1;
+  ugtprm_(&length, field.data(), field.size());
+  EXPECT_EQ(field, "NEW     ");
+  EXPECT_EQ(length, 3);
+  uio::close(11);
+  std::ifstream in(tmpl);
+  std::vector<std::string> ours;
+  for (std::string l; std::getline(in, l);)
+    if (l.find("UGTPRM") != std::string::npos) ours.push_back(l);
+  EXPECT_EQ(ours, std::vector<std::string>{" EXIT UGTPRM - LPMFLD=           3  PMFLD=NEW     "});
+  unlink(tmpl);
 }
 
 TEST_F(Identity, SuffixGoesBeforeTheExtensionOfTheBaseName) {
