@@ -78,15 +78,13 @@ void ufdstr(const void* iastrn, std::int32_t iap, std::int32_t* iupsta, std::int
       volmar::frame::umemov(str, work, num < max ? num : max);
     }
   };
-  if (numca < 1 || numca > maxa) {
-    istat = 1;
-  } else {
-    load(iastrn, iap, iupsta, maxa, numwa, istat);
-    if (istat == 0) load(ibstrn, ibp, iupstb, maxb, numb, istat);
-    if (istat == 0) {
-      for (std::int32_t j = 0; j + numca <= maxb && index == 0; ++j) {
-        if (std::memcmp(iupsta, iupstb + j, 4 * static_cast<std::size_t>(numca)) == 0) index = j + 1;
-      }
+  load(iastrn, iap, iupsta, maxa, numwa, istat);
+  if (istat == 0) load(ibstrn, ibp, iupstb, maxb, numb, istat);
+  // NUMCA characters of A must lie in its work array.
+  if (istat == 0 && (numca < 1 || numca > maxa)) istat = 1;
+  if (istat == 0) {
+    for (std::int32_t j = 0; j + numca <= maxb && index == 0; ++j) {
+      if (std::memcmp(iupsta, iupstb + j, 4 * static_cast<std::size_t>(numca)) == 0) index = j + 1;
     }
   }
   if (udsi_.NOBUG == 3) uio::write(uio_.LPD, "(' *** EXIT UFDSTR-INDEX=',I2,3X,'ISTAT=',I2)", {index, istat});

@@ -167,6 +167,14 @@ TEST_F(Packing, FindStringWorkArraysAndCounts) {
   EXPECT_EQ(bytes_of(wa), bytes_of(spread("CDE")));
   EXPECT_EQ(bytes_of(wb), bytes_of(spread("ABC")) + "........");
 
+  // NUMCA beyond A's work array fails the search; the work arrays still hold A and B.
+  std::vector<std::int32_t> wa2(3, 7), wb2(5, 7);
+  vc::ufdstr(a.data(), 0, wa2.data(), 3, 4, 4, b.data(), 0, wb2.data(), 5, 3, index, istat);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(istat, 1);
+  EXPECT_EQ(bytes_of(wa2), bytes_of(spread("CDE")));
+  EXPECT_EQ(bytes_of(wb2), bytes_of(spread("ABC")) + "........");
+
   udsi_.NOBUG = 3;
   uio_.LPD = 31;
   vc::ufdstr(a.data(), 0, wa.data(), 3, 3, 1, b.data(), 0, wb.data(), 5, 3, index, istat);

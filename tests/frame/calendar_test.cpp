@@ -110,6 +110,12 @@ TEST(CalendarFacts, DayNumberAndInternalHourOf2000) {
   EXPECT_EQ(du, 1);
   vf::ddgcd2(du, 1899, 12, 31);
   EXPECT_EQ(du, 0);  // any date before 1900
+  // Day numbers up to 365 are days of 1900, also 0 and below.
+  for (std::int32_t n : {365, 1, 0, -5}) {
+    std::int32_t j = 99, yy = 0;
+    vf::ddgdj2(n, j, yy);
+    EXPECT_EQ(j * 10000 + yy, n * 10000 + 1900) << n;
+  }
   std::int32_t y = 0, m = 0, d = 0, h = 0;
   vf::ddghc2(24, y, m, d, h);
   EXPECT_EQ((std::vector<std::int32_t>{y, m, d, h}), (std::vector<std::int32_t>{1900, 1, 2, 0}));
@@ -507,15 +513,30 @@ TEST_F(CalendarPrint, OutOfRangeArgumentsAreClampedWithAWarning) {
   }));
 
   print_.open(30);
-  jday = -4;
+  // The bits of this day are those of the real -1.0, those of the hour a denormal.
+  jday = -1082130432;
   inthr = 7;
   vf::mdyh2(jday, inthr, m, d, y, h, itz, idsav, code);
   EXPECT_EQ(jday, 0);
   EXPECT_EQ((std::vector<std::int32_t>{y, m, d, h}), (std::vector<std::int32_t>{1899, 12, 31, 7}));
   const std::vector<std::string> lines = print_.lines(30);
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[2], "                -4          7");
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "       -1082130432          7");
   EXPECT_EQ(lines[3], "                 0          7");
+  EXPECT_EQ(lines[4], std::string("0          ** JULIAN DAY AND HOUR INPUT IN A4 FORMAT \0\0\x80\xBF \x07\0\0\0", 62));
+  EXPECT_EQ(lines[5], "           ** JULIAN DAY AND HOUR INPUT IN G15.7 FORMAT   -1.000000       0.9809089E-44");
+
+  // A negative hour becomes 0, which is hour 24 of the day before.
+  print_.open(30);
+  jday = 5;
+  inthr = -1;
+  vf::mdyh2(jday, inthr, m, d, y, h, itz, idsav, code);
+  EXPECT_EQ(inthr, 0);
+  EXPECT_EQ((std::vector<std::int32_t>{y, m, d, h}), (std::vector<std::int32_t>{1900, 1, 4, 24}));
+  const std::vector<std::string> hour_lines = print_.lines(30);
+  ASSERT_GE(hour_lines.size(), 4u);
+  EXPECT_EQ(hour_lines[2], "                 5         -1");
+  EXPECT_EQ(hour_lines[3], "                 5          0");
 }
 
 TEST_F(CalendarPrint, UnusableLocalZoneFallsBackToInternalTime) {
