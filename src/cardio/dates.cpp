@@ -550,11 +550,8 @@ void qdkdat(std::int32_t isx, std::int32_t iex, std::span<std::int32_t, 7> itbuf
   const std::int32_t count = iex < isx ? 0 : std::min(iex - isx + 1, 20);
   upack1(&ufreei_.IBUF[isx - 1], field, count);
   const std::string_view f(field, sizeof field);
-  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  const bool date = f[0] == '*' || f[0] == '#' || f[0] == '%' || f == "LASTPP24            " ||
-                    (is_digit(f[0]) && is_digit(f[1]));
   ierr = 0;
-  if (date) qdldat(f, itbuf, ierr);
+  if (looks_like_date(f)) qdldat(f, itbuf, ierr);
 
   uio::write_to(buf, "(' EXIT QDKDAT - IERR=',I2,'  ITBUF=', I8,4I5,1X,A4,1X,I2)",
                 {ierr, itbuf[0], itbuf[1], itbuf[2], itbuf[3], itbuf[4], word_chars(itbuf[5]), itbuf[6]});
@@ -563,6 +560,14 @@ void qdkdat(std::int32_t isx, std::int32_t iex, std::span<std::int32_t, 7> itbuf
   where_.IOPNUM = iopnum;
   where_.OPNAME[0] = opname[0];
   where_.OPNAME[1] = opname[1];
+}
+
+bool looks_like_date(std::string_view field) {
+  field = field.substr(0, std::min<std::size_t>(field.size(), 20));
+  const auto at = [&](std::size_t i) { return i < field.size() ? field[i] : ' '; };
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  return at(0) == '*' || at(0) == '#' || at(0) == '%' || volmar::trim_right(field) == "LASTPP24" ||
+         (is_digit(at(0)) && is_digit(at(1)));
 }
 
 void qdldat(std::string_view strng, std::span<std::int32_t, 7> itbuf, std::int32_t& ierr) {

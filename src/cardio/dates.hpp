@@ -16,6 +16,10 @@ namespace volmar::cardio {
 // without problems; 1: a date with problems. WHERE is left as found.
 void qdkdat(std::int32_t isx, std::int32_t iex, std::span<std::int32_t, 7> itbuf, std::int32_t& ierr);
 
+// The date test of a card field, judged on its first 20 columns (blank-padded):
+// "*", "#" or "%" first, two digits first, or exactly "LASTPP24".
+bool looks_like_date(std::string_view field);
+
 // Parses the first 24 characters of STRNG into ITBUF; IERR 1 when a warning
 // or error was issued (printed or not).
 void qdldat(std::string_view strng, std::span<std::int32_t, 7> itbuf, std::int32_t& ierr);

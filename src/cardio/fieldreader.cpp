@@ -1,0 +1,847 @@
+// The free-format field reader and the card echo.
+//
+// One call of ugtfld hands out one field of the current card, reading cards as
+// needed. The reader keeps no position of its own: the caller's NFLD and ISTRT
+// carry it from call to call, and the card with its field table stays in
+// UFREEX between calls.
+#include "cardio/fieldreader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "cardio/dates.hpp"
+#include "cardio/numbers.hpp"
+#include "cardio/strings.hpp"
+#include "frame/errors.hpp"
+#include "frame/pages.hpp"
+#include "frame/words.hpp"
+#include "platform/uio.hpp"
+#include "volmar/fieldreader.h"
+#include "volmar/records.h"
+
+namespace volmar::cardio {
+
+namespace {
+
+using uio::Val;
+
+constexpr char kQuote = '\'';
+constexpr std::int32_t kMstrng = 80;    // the work string of a field's text
+constexpr std::int32_t kTableSize = 50; // field slots of UFREEX
+constexpr std::int32_t kBufSize = 100;  // columns of ICDBUF
+constexpr std::size_t kCard = 80;       // columns of a card image
+
+// ICDBUF column c (1-based).
+char& col(std::int32_t c) { return ufreex_.ICDBUF[c - 1]; }
+
+// Field slots in use: MAXFLD kept within the table.
+std::int32_t max_fields() { return std::clamp(ufreex_.MAXFLD, 1, kTableSize); }
+
+// NFIELD as an index bound, whatever a client stored there.
+std::int32_t field_count() { return std::clamp(ufreex_.NFIELD, 0, kTableSize); }
+
+// Words of CHAR that the debug and result lines show for a capacity LCHAR.
+std::size_t shown_chars(std::int32_t lchar, std::size_t available) {
+  const std::int64_t words = lchar > 0 ? lchar : -static_cast<std::int64_t>(lchar) / 4;
+  return std::min<std::size_t>(static_cast<std::size_t>(words) * 4, available / 4 * 4);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The text and number routines this reader calls print their trace and debug
+// lines above level 1. Below it their only effect is their result, so a result
+// that is certain is taken without the call: the reader meets every field.
+bool quiet() { return !tracing(1) && !debugging(1); }
+
+// Whether every character of TEXT may stand in a number ("." for reals):
+// a text with any other character is no number to the converters.
+bool number_chars(std::string_view text, bool point) {
+  for (char c : text)
+    if (!is_digit(c) && c != ' ' && c != '+' && c != '-' && !(point && c == '.')) return false;
+  return true;
+}
+
+void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
+  std::int32_t none = -1;
+  frame::ueror(uiox_.LP, 2, none);
+  uio::write(uiox_.LP, fmt, items);
+}
+
+// Records a field of columns start..end (end = start - 1 for a null field);
+// fields beyond the table's MAXFLD slots are not kept.
+bool record_field(std::int32_t start, std::int32_t end) {
+  if (ufreex_.NFIELD >= max_fields()) return false;
+  const std::int32_t n = ufreex_.NFIELD++;
+  ufreex_.IFSTRT[n] = start;
+  ufreex_.IFSTOP[n] = end;
+  return true;
+}
+
+void field_debug(std::int32_t start, std::int32_t end) {
+  if (debugging(0))
+    trace_fmt("(' NFIELD=',I2,3X,'IBEGIN=',I2,3X,'IEND=',I2,3X,              'NFLDNQ=',I2)",
+              {ufreex_.NFIELD, start, end, ufreex_.NFLDNQ});
+}
+
+// The split proper over columns first..last (within ICDBUF).
+void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
+  ufreex_.NFLDNQ = 0;
+  ufreex_.NFIELD = 0;
+  const std::int32_t slots = max_fields();
+  std::fill_n(ufreex_.IFTYPE, slots, -1);
+  std::fill_n(ufreex_.IFSTRT, slots, -1);
+  std::fill_n(ufreex_.IFSTOP, slots, -1);
+
+  std::int32_t j = first;
+  while (j <= last) {
+    const char c = col(j);
+    if (c == ' ') {
+      ++j;
+      continue;
+    }
+    if (c == ',') {
+      if (!ufreex_.PFCOMA) {
+        ufreex_.PFCOMA = 1;  // the comma closes the field before it
+      } else if (record_field(j, j - 1)) {
+        field_debug(j, j - 1);
+      }
+      ++j;
+      continue;
+    }
+    // A field: up to the first blank or comma, or through its closing quote.
+    std::int32_t s = j;
+    bool quoted = false;
+    while (s <= last && col(s) != ' ' && col(s) != ',') {
+      quoted = quoted || col(s) == kQuote;
+      ++s;
+    }
+    bool unclosed = false;
+    if (quoted) {
+      std::int32_t k = j;
+      while (col(k) != kQuote) ++k;  // the opening quote
+      bool closed = false;
+      for (++k; k <= last; ++k) {
+        if (col(k) != kQuote) continue;
+        if (k + 1 <= last && col(k + 1) == kQuote) {
+          ++k;  // a doubled quote inside the text
+          continue;
+        }
+        closed = true;
+        break;
+      }
+      if (closed) {
+        s = k + 1;
+      } else {
+        s = last + 1;
+        unclosed = true;
+        istat = 1;
+      }
+    }
+    // The separator column is consumed, whatever it holds.
+    ufreex_.PFCOMA = s <= last && col(s) == ',';
+    if (record_field(j, s - 1)) {
+      if (unclosed) ufreex_.NFLDNQ = ufreex_.NFIELD;
+      field_debug(j, s - 1);
+    }
+    j = s + 1;
+  }
+}
+
+}  // namespace
+
+std::size_t char_capacity(std::int32_t lchar) {
+  if (lchar > 0) return static_cast<std::size_t>(lchar) * 4;
+  return static_cast<std::size_t>(-static_cast<std::int64_t>(lchar));
+}
+
+// ---- splitting ------------------------------------------------------------------
+
+void uffind(std::int32_t istrt, std::int32_t istop, std::int32_t& istat) {
+  if (tracing(0)) trace_fmt("(' *** ENTER UFFIND : ISTRT=',I2,3X,'ISTOP=',I3)", {istrt, istop});
+  istat = 0;
+  bool bad = false;
+  if (istrt <= 0) {
+    uffind_error("('+*** ERROR - IN UFFIND - VALUE OF FIRST COLUMN TO BE ',     'PROCESSED (',I3,') IS NOT GREATER "
+                 "THAN ZERO.')",
+                 {istrt});
+    bad = true;
+  }
+  if (istop <= 0) {
+    uffind_error("('+*** ERROR - IN UFFIND - VALUE OF LAST COLUMN TO BE ',      'PROCESSED (',I3,') IS NOT GREATER "
+                 "THAN ZERO.')",
+                 {istop});
+    bad = true;
+  }
+  if (!bad && istop < istrt) {
+    uffind_error("('+*** ERROR - IN UFFIND - VALUE OF LAST COLUMN TO BE ',      'PROCESSED (',I3,') IS NOT GREATER "
+                 "THAN FIRST (',I3,').')",
+                 {istop, istrt});
+    bad = true;
+  }
+  // The buffer ends at column 100: columns beyond it hold nothing to split.
+  if (!bad) split_columns(istrt, std::min(istop, kBufSize), istat);
+  if (tracing(0)) trace_fmt("(' *** EXIT UFFIND - ISTAT=',I2)", {istat});
+}
+
+void ufibuf(std::string_view ichr, std::int32_t istrt, std::int32_t iend, std::int32_t& icol) {
+  const char want = ichr.empty() ? ' ' : ichr[0];
+  icol = 0;
+  const std::int32_t first = std::max(istrt, 1), last = std::min(iend, kBufSize);
+  for (std::int32_t c = first; c <= last; ++c) {
+    if (debugging(1))
+      trace_fmt("(' ICDBUF(I:I)=',A1,3X,'ICHR=',A1)", {std::string_view(&col(c), 1), ichr.substr(0, 1)});
+    if (col(c) == want) {
+      icol = c;
+      break;
+    }
+  }
+  if (tracing(1))
+    trace_fmt("(' *** EXIT UFIBUF : ICHR=',A1,3X,'ISTRT=',I3,3X,             'IEND=',I3,3X,'ICOL=',I3)",
+              {ichr.substr(0, 1), istrt, iend, icol});
+}
+
+// ---- echo -----------------------------------------------------------------------
+
+void uprcr2(std::int32_t nspace, std::int32_t iform, std::int32_t npunit, std::string_view card, std::int32_t ncard) {
+  if (tracing(0))
+    trace_list({"*** ENTER UPRCR2 - NSPACE=", nspace, " IFORM=", iform, " NPUNIT=", npunit, " NCARD=", ncard});
+  const std::int32_t spacing = std::max(nspace, 0);
+  const std::int32_t nlines = spacing + 1;
+  if (tracing(0)) trace_list({"NLINES=", nlines});
+  std::int32_t full = 0;
+  frame::ulinel(npunit, nlines, full);
+  if (full == 1) frame::upage(npunit);
+  frame::uline(npunit, nlines);
+
+  std::array<char, kCard> image;
+  image.fill(' ');
+  std::copy_n(card.begin(), std::min(card.size(), kCard), image.begin());
+  const std::string_view body(image.data(), 72), tail(image.data() + 72, 8);
+  const bool tail_blank = trimmed_length(tail) == 0;
+
+  const std::int32_t unit = npunit < 0 ? -npunit : npunit;
+  for (std::int32_t i = 0; spacing > 1 && i < spacing; ++i) uio::write(unit, "(' ')");
+  // The first literal is the control character: "0" gives the one blank line.
+  const bool one_blank = spacing == 1;
+  if (!tail_blank)
+    uio::write(unit, one_blank ? "('0',10('>'),2X,A,A,2X,20('<'))" : "(' ',10('>'),2X,A,A,2X,20('<'))", {body, tail});
+  else if (ncard != 0)
+    uio::write(unit, one_blank ? "('0',10('>'),2X,A,I8,2X,20('<'))" : "(' ',10('>'),2X,A,I8,2X,20('<'))",
+               {body, ncard});
+  else
+    uio::write(unit, one_blank ? "('0',10('>'),2X,A,8X,2X,20('<'))" : "(' ',10('>'),2X,A,8X,2X,20('<'))", {body});
+  if (tracing(0)) trace_list({"*** EXIT  UPRCR2"});
+}
+
+void uprcrd(std::int32_t npunit) {
+  if (tracing(0))
+    trace_list({"*** ENTER UPRCRD - NPUNIT=", npunit, " IPRTCD=", ufreex_.IPRTCD, " ICDSPC=", ufreex_.ICDSPC,
+                " NRDCRD=", ufreex_.NRDCRD});
+  if (ufreex_.IPRTCD == 0) {
+    uprcr2(ufreex_.ICDSPC, 1, npunit, std::string_view(ufreex_.ICDBUF, kBufSize), ufreex_.NRDCRD);
+    ufreex_.IPRTCD = 1;
+  }
+  if (tracing(0)) trace_list({"*** EXIT  UPRCRD"});
+}
+
+// ---- status messages and result lines ------------------------------------------
+
+void ufldst(std::int32_t nfld, std::int32_t /*istrt*/, std::int32_t length, std::int32_t /*itype*/,
+            std::int32_t /*nrep*/, std::int32_t /*integr*/, float /*real*/, std::int32_t lchar,
+            std::string_view /*chr*/, std::int32_t /*llpar*/, std::int32_t /*lrpar*/, std::int32_t /*lask*/,
+            std::int32_t /*latsgn*/, std::int32_t /*lamps*/, std::int32_t /*lequal*/, std::int32_t istat,
+            std::int32_t& numerr, std::int32_t& numwrn) {
+  const std::int32_t lp = uiox_.LP;
+  switch (istat) {
+    case 0:
+      break;
+    case 1:
+      frame::uline(lp, 2);
+      uio::write(lp, "('0*** NOTE - NULL FIELD FOUND IN CARD FIELD ',I2,'.')", {nfld});
+      break;
+    case 2:
+      frame::ueror(lp, 1, numerr);
+      uio::write(lp,
+                 "('+*** ERROR - NOT ENOUGH ROOM IN VARIABLE TO HOLD ',         'CHARACTER STRING FOUND IN CARD "
+                 "FIELD ',I2,'.')",
+                 {nfld});
+      frame::uline(lp, 1);
+      uio::write(lp,
+                 "(T14,'LENGTH OF FIELD IS ',I2,' CHARACTERS. ',                'DIMENSION OF CHARACTER STRING "
+                 "VARIABLE IS ',I3,'.')",
+                 {length, static_cast<std::int32_t>(std::min<std::int64_t>(std::abs(std::int64_t{lchar}), INT32_MAX))});
+      break;
+    case 3:
+      frame::uline(lp, 2);
+      uio::write(lp, "('0*** NOTE - END OF INPUT ENCOUNTERED.')");
+      break;
+    case 4:
+      frame::ueror(lp, 1, numerr);
+      uio::write(lp, "('+*** ERROR - INVALID VALUE FOR REPEAT FACTOR FOUND IN ',    'CARD FIELD ',I2,'.')", {nfld});
+      break;
+    case 5:
+      frame::uline(lp, 2);
+      uio::write(lp, "('0*** NOTE - VALID DATE FIELD FOUND IN CARD FIELD ',I2,      '.')", {nfld});
+      break;
+    case 6:
+      frame::ueror(lp, 1, numerr);
+      uio::write(lp, "('+*** ERROR - ENDING QUOTE NOT FOUND FOR CHARACTER ',        'STRING IN CARD FIELD ',I2,'.')",
+                 {nfld});
+      uprcrd(lp);
+      break;
+    default:
+      frame::uwarn(lp, 1, numwrn);
+      uio::write(lp, "('+*** WARNING - IN UFLDST - STATUS CODE NOT RECOGNZED : ',   I3)", {istat});
+      break;
+  }
+}
+
+void uprfld(std::int32_t nfld, std::int32_t istrt, std::int32_t length, std::int32_t itype, std::int32_t nrep,
+            std::int32_t integr, float real, std::int32_t lchar, std::string_view chr, std::int32_t llpar,
+            std::int32_t lrpar, std::int32_t lask, std::int32_t latsgn, std::int32_t lamps, std::int32_t lequal,
+            std::int32_t istat) {
+  if (tracing(0)) trace_list({"*** ENTER UPRFLD"});
+  const std::int32_t lp = uiox_.LP;
+  frame::uline(lp, 1);
+  uio::write(lp,
+             "(' NFLD=',I2,3X,'ISTRT=',I2,3X,'LENGTH=',I2,3X,               'ITYPE=',I2,3X,'INTEGR=',I11,3X,"
+             "'REAL=',G15.5)",
+             {nfld, istrt, length, itype, integr, real});
+  frame::uline(lp, 1);
+  uio::write(lp, "(' LCHAR=',I3,3X,'CHAR=',20A4)",
+             {lchar, Val::pieces(chr.substr(0, shown_chars(lchar, chr.size())), 4)});
+  frame::uline(lp, 1);
+  uio::write(lp,
+             "(' NREP=',I3,3X,' LLPAR=',I2,3X,'LRPAR=',I2,3X,               'LASK=',I2,3X,'LATSGN=',I2,3X,"
+             "'LAMPS=',I2,3X,                     'LEQUAL=',I2,3X,'ISTAT=',I2,3X,'NRDCRD=',I3)",
+             {nrep, llpar, lrpar, lask, latsgn, lamps, lequal, istat, ufreex_.NRDCRD});
+  if (tracing(0)) trace_list({"*** EXIT UPRFLD"});
+}
+
+// ---- the reader -------------------------------------------------------------------
+
+namespace {
+
+// One call of the reader: its arguments and working values.
+class FieldCall {
+ public:
+  FieldCall(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd, std::string_view icards,
+            std::int32_t& nfld, std::int32_t& istrt, std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
+            std::int32_t& integr, float& real, std::int32_t lchar, FixedText chr, std::int32_t& llpar,
+            std::int32_t& lrpar, std::int32_t& lask, std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
+            std::int32_t& istat)
+      : iread_(iread), lmxcrd_(lmxcrd), maxcrd_(maxcrd), icards_(icards), nfld_(nfld), istrt_(istrt),
+        length_(length), itype_(itype), nrep_(nrep), integr_(integr), real_(real), lchar_(lchar),
+        chr_(chr.data(), std::min(char_capacity(lchar), chr.size())), llpar_(llpar), lrpar_(lrpar), lask_(lask),
+        latsgn_(latsgn), lamps_(lamps), lequal_(lequal), istat_(istat) {}
+
+  void run();
+
+ private:
+  enum class Next { Read, Split, Exhausted, Examine, Done };
+
+  void clear_outputs();
+  Next read_card();
+  Next end_of_input();
+  Next split();
+  Next examine();
+  // Quoted text from the opening quote at column `open` to the closing quote
+  // at or before column ie_, doubled quotes reduced to one, into the work
+  // string; is_, ie_ and length_ then describe the text.
+  void take_quoted(std::int32_t open);
+  void type_text();
+  void check_date(std::string_view text);
+  std::string_view text() const { return {strng_.data(), static_cast<std::size_t>(std::max(length_, 0))}; }
+  std::int32_t position(std::string_view what) const {
+    return uindex(text(), length_, what, static_cast<std::int32_t>(what.size()));
+  }
+  // The six positions in one pass over the text.
+  void find_specials();
+
+  const std::int32_t iread_, lmxcrd_, maxcrd_;
+  const std::string_view icards_;
+  std::int32_t &nfld_, &istrt_, &length_, &itype_, &nrep_, &integr_;
+  float& real_;
+  const std::int32_t lchar_;
+  const FixedText chr_;  // MCHAR characters
+  std::int32_t &llpar_, &lrpar_, &lask_, &latsgn_, &lamps_, &lequal_, &istat_;
+
+  std::int32_t iproc_ = 0, kprcrd_ = 0;
+  bool noread_ = false;
+  std::int32_t is_ = 0, ie_ = 0;  // card columns of the field's text
+  bool second_pass_ = false, quoted_value_ = false;  // quoted_value_: the value after "*" was quoted
+  std::array<char, kMstrng> strng_{};
+  bool found_ = false;  // positions below are those of the text
+  std::int32_t amp_ = 0, at_ = 0, lpar_ = 0, rpar_ = 0, equal_ = 0, ask_ = 0;
+};
+
+void FieldCall::find_specials() {
+  amp_ = at_ = lpar_ = rpar_ = equal_ = ask_ = 0;
+  for (std::int32_t i = length_; i >= 1; --i) {
+    switch (strng_[static_cast<std::size_t>(i - 1)]) {
+      case '&': amp_ = i; break;
+      case '@': at_ = i; break;
+      case '(': lpar_ = i; break;
+      case ')': rpar_ = i; break;
+      case '=': equal_ = i; break;
+      case '*': ask_ = i; break;
+      default: break;
+    }
+  }
+  found_ = true;
+}
+
+void FieldCall::clear_outputs() {
+  length_ = 0;
+  itype_ = -1;
+  nrep_ = -1;
+  integr_ = 0;
+  real_ = 0.0f;
+  llpar_ = lrpar_ = lask_ = latsgn_ = lamps_ = lequal_ = 0;
+  chr_.fill(' ');
+}
+
+void FieldCall::run() {
+  istat_ = 0;
+  clear_outputs();
+  iproc_ = istrt_;
+  istrt_ = -2;
+  noread_ = iproc_ < -1;
+  kprcrd_ = iproc_ == -1 ? 0 : ufreex_.IPRCRD;
+  if (debugging(0))
+    trace_list({" IPROC=", iproc_, " KPRCRD=", kprcrd_, " NFIELD=", ufreex_.NFIELD, " NOREAD=", noread_});
+
+  // Where to start; NFLD outside -1..NFIELD names no field and counts as the
+  // end of the card.
+  const std::int32_t nfield = field_count();
+  Next next;
+  if (nfld_ == 0) {
+    next = Next::Read;
+  } else if (iproc_ == -1 && nfld_ >= 1 && nfld_ <= nfield) {
+    next = Next::Examine;
+  } else if (nfld_ == -1) {
+    nfld_ = 1;
+    next = Next::Split;
+  } else if (nfld_ >= nfield || nfld_ < -1 || iproc_ == -1) {
+    next = Next::Exhausted;
+  } else {
+    ++nfld_;
+    next = Next::Examine;
+  }
+
+  while (next != Next::Done) {
+    switch (next) {
+      case Next::Read:
+        next = read_card();
+        break;
+      case Next::Split:
+        next = split();
+        break;
+      case Next::Exhausted:
+        if (noread_) istrt_ = -2;
+        next = noread_ ? Next::Done : Next::Read;
+        break;
+      case Next::Examine:
+        next = examine();
+        break;
+      case Next::Done:
+        break;
+    }
+  }
+}
+
+FieldCall::Next FieldCall::read_card() {
+  const bool from_unit = iread_ == 1;
+  if (!from_unit && ufreex_.NRDCRD < 0) ufreex_.NRDCRD = 0;  // the array starts at card 1
+  if (ufreex_.NRDCRD >= lmxcrd_) return end_of_input();
+  if (!from_unit && (ufreex_.NRDCRD >= maxcrd_ || static_cast<std::size_t>(ufreex_.NRDCRD) >= icards_.size() / kCard))
+    return end_of_input();
+  nfld_ = 1;
+  if (ufreex_.IPRMPT == 1) {
+    frame::uline(uiox_.LP, 1);
+    uio::write(uiox_.LP, "(' ?')");
+  }
+  ufreex_.IPRTCD = 0;
+  char* card = ufreex_.ICDBUF;
+  if (from_unit) {
+    if (uio::read(uiox_.ICD, "(A80)", {uio::Ref(std::span<char>(card, kCard))}, uio::kEndOk) == uio::kEnd) {
+      if (debugging(0)) trace_fmt("(' END FILE ENCOUNTERED ON UNIT ',I2)", {uiox_.ICD});
+      return end_of_input();
+    }
+    ++ufreex_.NRDCRD;
+  } else {
+    ++ufreex_.NRDCRD;
+    std::memcpy(card, icards_.data() + static_cast<std::size_t>(ufreex_.NRDCRD - 1) * kCard, kCard);
+  }
+
+  // Text after the last scanned column is reported unless a comment starts
+  // before it (the comment character in column 1 or after a blank), or the
+  // scanned columns are blank. The tail is looked at first: it is mostly blank.
+  const std::int32_t stop = ufreex_.ICDSTP;
+  const std::string_view image(card, kCard);
+  if (stop >= 1 && stop < static_cast<std::int32_t>(kCard) &&
+      trimmed_length(image.substr(static_cast<std::size_t>(stop))) != 0 &&
+      trimmed_length(image.substr(0, static_cast<std::size_t>(stop))) != 0) {
+    bool comment = false;
+    for (std::int32_t c = stop; c >= 1 && !comment; --c)
+      comment = col(c) == ufreex_.CMTCHR[0] && (c == 1 || col(c - 1) == ' ');
+    if (!comment) istat_ = 7;
+  }
+  return Next::Split;
+}
+
+FieldCall::Next FieldCall::end_of_input() {
+  nfld_ = -1;
+  istrt_ = -2;
+  clear_outputs();
+  istat_ = 3;
+  static constexpr char kStop[kCard + 1] =
+      "@STOP                                                                           ";
+  std::memcpy(ufreex_.ICDBUF, kStop, kCard);
+  if (kprcrd_ == -1) uprcrd(uiox_.LP);
+  std::int32_t ierr = 0;
+  uffind(ufreex_.ICDSTR, ufreex_.ICDSTP, ierr);
+  return Next::Done;
+}
+
+FieldCall::Next FieldCall::split() {
+  if (kprcrd_ == -1) uprcrd(uiox_.LP);
+  std::int32_t ierr = 0;
+  uffind(ufreex_.ICDSTR, ufreex_.ICDSTP, ierr);
+  if (debugging(0)) trace_list({" NFIELD=", ufreex_.NFIELD});
+  if (field_count() == 0) {
+    if (ufreex_.IPRBLN == 1) uprcrd(uiox_.LP);
+    return Next::Exhausted;
+  }
+  return Next::Examine;
+}
+
+void FieldCall::take_quoted(std::int32_t open) {
+  std::int32_t n = 0;
+  // The text ends before the last quote found: the closing quote, or, when
+  // there is none, the kept quote of the last pair (the opening quote if none).
+  std::int32_t end = open - 1, kept = -1;
+  for (std::int32_t k = open + 1; k <= ie_;) {
+    if (col(k) == kQuote) {
+      end = k - 1;
+      kept = n;
+      if (k + 1 > ie_ || col(k + 1) != kQuote) break;  // the closing quote
+      k += 2;
+    } else {
+      ++k;
+    }
+    if (n < kMstrng) strng_[static_cast<std::size_t>(n)] = col(k - 1);
+    ++n;
+  }
+  is_ = open + 1;
+  ie_ = end;
+  length_ = kept;
+}
+
+FieldCall::Next FieldCall::examine() {
+  const std::int32_t n = nfld_;
+  is_ = ufreex_.IFSTRT[n - 1];
+  ie_ = ufreex_.IFSTOP[n - 1];
+  // A table a client wrote into still addresses only ICDBUF.
+  is_ = std::clamp(is_, 1, kBufSize + 1);
+  ie_ = std::clamp(ie_, is_ - 1, kBufSize);
+  istrt_ = is_;
+  length_ = ie_ - is_ + 1;
+  second_pass_ = quoted_value_ = found_ = false;
+
+  if (length_ <= 0) {  // null field
+    istat_ = 1;
+    if (debugging(0)) trace_fmt("(' FIELD ',I2,' IS NULL')", {n});
+    return Next::Done;
+  }
+  if (n == ufreex_.NFLDNQ) {  // closing quote missing
+    istat_ = 6;
+    if (ufreex_.ICDQTE == 1) {
+      std::int32_t none = -1;
+      ufldst(nfld_, istrt_, length_, itype_, nrep_, integr_, real_, lchar_, chr_.view(), llpar_, lrpar_, lask_,
+             latsgn_, lamps_, lequal_, istat_, none, none);
+    }
+    return Next::Done;
+  }
+
+  std::int32_t at = is_;  // the examination column
+  for (;;) {
+    // Quotes: doubled quotes are reduced in the work string only, so the card
+    // stays as read for a second look at the field and for the echo.
+    if (col(at) == kQuote) {
+      if (col(ie_) == kQuote && ie_ - is_ == 1) {  // ''
+        length_ = 0;
+        istat_ = 1;
+        if (debugging(0)) trace_fmt("(' FIELD ',I2,' IS NULL')", {n});
+        return Next::Done;
+      }
+      take_quoted(at);
+      quoted_value_ = second_pass_;
+    } else if (!second_pass_) {
+      std::memcpy(strng_.data(), &col(is_), static_cast<std::size_t>(std::min(length_, kMstrng)));
+    }
+    // Text.
+    if (debugging(0)) trace_list({" LENGTH=", length_, " MSTRNG=", kMstrng});
+    if (length_ < 1 || length_ > kMstrng) {
+      istat_ = 2;
+      return Next::Done;
+    }
+    std::fill(strng_.begin() + length_, strng_.end(), ' ');
+    if (debugging(0)) {
+      trace_list({" STRNG=", std::string_view(strng_.data(), strng_.size())});
+      trace_fmt("(' LENGTH=',I3,3X,'FIELD=',80A1)", {length_, Val::pieces(text(), 1)});
+    }
+    if (second_pass_) break;
+
+    // Comment: the rest of the card is ignored.
+    const bool comment = strng_[0] == ufreex_.CMTCHR[0];
+    if (debugging(0)) trace_list({" LDOLR=", static_cast<std::int32_t>(comment)});
+    if (comment) {
+      if (n == 1 && ufreex_.IPRBLN == 1) uprcrd(uiox_.LP);
+      if (noread_) {
+        istrt_ = -2;
+        return Next::Done;
+      }
+      return Next::Read;
+    }
+
+    // Special characters; a lone "&" continues on the next card.
+    if (quiet()) find_specials();
+    lamps_ = found_ ? amp_ : position("&");
+    if (length_ == 1 && strng_[0] == '&') {
+      if (iproc_ == -2) {
+        lamps_ = 1;
+        itype_ = -1;
+        return Next::Done;
+      }
+      return Next::Read;
+    }
+    latsgn_ = found_ ? at_ : position("@");
+    if (latsgn_ == 1 && debugging(0)) uprcrd(uiox_.LP);
+    if (n == 1 && kprcrd_ == 1) uprcrd(uiox_.LP);
+    llpar_ = found_ ? lpar_ : position("(");
+    lrpar_ = found_ ? rpar_ : position(")");
+    lequal_ = found_ ? equal_ : position("=");
+    lask_ = found_ ? ask_ : position("*");
+
+    // Repeat factor: the count between the first "(" (or the text's start)
+    // and the first "*".
+    if (lask_ <= 0) break;
+    const std::int32_t from = llpar_ > 0 ? llpar_ + 1 : 1;
+    if (lask_ - from <= 0) {
+      nrep_ = 1;
+      break;
+    }
+    std::int32_t count = 0, st = 1;
+    if (!quiet() || number_chars(text().substr(static_cast<std::size_t>(from - 1),
+                                                static_cast<std::size_t>(lask_ - from)), false))
+      ufa2i(text(), from, lask_ - from, count, 0, uiox_.LP, st);
+    if (debugging(0)) trace_list({" NREP=", st == 0 ? count : nrep_, " LASK=", lask_});
+    if (st != 0) {
+      istat_ = 4;
+      if (debugging(0))
+        trace_fmt("(' FIELD ',I2,' HAS AN INVALID REPEAT FACTOR : ',A)", {n, text()});
+      break;
+    }
+    nrep_ = count;
+    if (llpar_ != 0) break;
+    // Once more from the card column after the "*": a quoted value becomes the
+    // field's text. The count holds no quote, so its columns map one to one.
+    second_pass_ = true;
+    at = is_ + lask_;
+    if (at > ie_ || col(at) != kQuote) break;
+  }
+
+  type_text();
+  return Next::Done;
+}
+
+void FieldCall::type_text() {
+  // The text is blank after LENGTH characters.
+  const std::int32_t nchar = frame::lenstr(text());
+  if (static_cast<std::size_t>(nchar) > chr_.size()) {
+    if (istat_ == 0) istat_ = 2;
+  } else {
+    std::memcpy(chr_.data(), strng_.data(), static_cast<std::size_t>(nchar));
+    itype_ = 2;
+  }
+  // With IOPREP 1 a repeated value is converted from the text after the "*".
+  const std::int32_t first = ufreex_.IOPREP == 1 && nrep_ > 0 ? lask_ : 0;
+  const std::string_view value(strng_.data() + first, static_cast<std::size_t>(std::max(nchar - first, 0)));
+  const auto nvalue = static_cast<std::int32_t>(value.size());
+  const bool sure_no_real = quiet() && (nvalue <= 0 || !number_chars(value, true));
+  const bool sure_no_integer = sure_no_real || (quiet() && !number_chars(value, false));
+  std::int32_t iv = 0, st = 1;
+  if (!sure_no_integer) ufa2i(value, 1, nvalue, iv, 0, uiox_.LP, st);
+  if (st == 0) {
+    integr_ = iv;
+    itype_ = 0;
+  }
+  float rv = 0.0f;
+  std::int32_t ndec = 0;
+  st = 1;
+  if (!sure_no_real) ufa2f(value, 1, nvalue, ndec, rv, 0, uiox_.LP, st);
+  if (st == 0) {
+    real_ = rv;
+    if (itype_ != 0) itype_ = 1;
+  }
+  ufreex_.IFTYPE[nfld_ - 1] = itype_;
+  if (debugging(0)) {
+    trace_fmt("(' CHAR=',20A4)", {Val::pieces(chr_.view(), 4)});
+    trace_fmt("(' INTEGR=',I6)", {integr_});
+    trace_fmt("(' REAL=',G15.2)", {real_});
+  }
+
+  if (ufreex_.ICKDAT != 0 && istat_ == 0) {
+    // The value's own text: a repeat prefix before an unquoted value is not part of it.
+    std::string_view own = text();
+    if (second_pass_ && !quoted_value_) own.remove_prefix(static_cast<std::size_t>(lask_));
+    check_date(own);
+  }
+}
+
+void FieldCall::check_date(std::string_view text) {
+  // The date front end reads the text from the card words of UFREEI, one
+  // character per word followed by three blanks; the words are left for the
+  // caller to parse the date again.
+  for (std::size_t i = 0; i < 80; ++i) {
+    const char w[4] = {i < text.size() ? text[i] : ' ', ' ', ' ', ' '};
+    std::memcpy(&ufreei_.IBUF[i], w, 4);
+  }
+  std::array<std::int32_t, 7> itbuf{};
+  std::int32_t ierr = 0;
+  qdkdat(1, static_cast<std::int32_t>(text.size()), itbuf, ierr);
+  // The front end answers 0 for a good date and for no date alike.
+  if (ierr == 0 && looks_like_date(text)) istat_ = 5;
+}
+
+}  // namespace
+
+void ugtfld(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd, std::string_view icards,
+            std::int32_t& nfld, std::int32_t& istrt, std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
+            std::int32_t& integr, float& real, std::int32_t lchar, FixedText chr, std::int32_t& llpar,
+            std::int32_t& lrpar, std::int32_t& lask, std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
+            std::int32_t& istat) {
+  if (tracing(0)) trace_fmt("(' *** ENTER UGTFLD')", {});
+  if (debugging(0)) trace_list({" NFLD=", nfld, " ISTRT=", istrt, " LCHAR=", lchar});
+  FieldCall call(iread, lmxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar,
+                 lrpar, lask, latsgn, lamps, lequal, istat);
+  call.run();
+  if (debugging(0))
+    uprfld(nfld, istrt, length, itype, nrep, integr, real, lchar, chr.view(), llpar, lrpar, lask, latsgn, lamps,
+           lequal, istat);
+  if (tracing(0)) trace_fmt("(' *** EXIT UGTFLD - ISTAT=',I2)", {istat});
+}
+
+void ufield(std::int32_t& nfld, std::int32_t& istrt, std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
+            std::int32_t& integr, float& real, std::int32_t lstrng, FixedText strng, std::int32_t& llpar,
+            std::int32_t& lrpar, std::int32_t& lask, std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
+            std::int32_t& istat) {
+  if (tracing(0)) trace_list({"ENTER UFIELD"});
+  ugtfld(1, 9999999, 0, {}, nfld, istrt, length, itype, nrep, integr, real, lstrng, strng, llpar, lrpar, lask, latsgn,
+         lamps, lequal, istat);
+  if (debugging(0))
+    trace_list({" STRNG=", Val::pieces(strng.view().substr(0, shown_chars(lstrng, strng.size())), 4)});
+  if (tracing(0)) trace_list({"EXIT UFIELD - ISTAT=", istat});
+}
+
+void ufiel2(std::int32_t maxcrd, std::string_view icards, std::int32_t& nfld, std::int32_t& istrt,
+            std::int32_t& length, std::int32_t& itype, std::int32_t& nrep, std::int32_t& integr, float& real,
+            std::int32_t lchar, FixedText chr, std::int32_t& llpar, std::int32_t& lrpar, std::int32_t& lask,
+            std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal, std::int32_t& istat) {
+  if (tracing(0)) trace_fmt("(' *** ENTER UFIEL2')", {});
+  ugtfld(0, maxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar, lrpar, lask,
+         latsgn, lamps, lequal, istat);
+  if (tracing(0)) trace_fmt("(' *** EXIT UFIEL2 - ISTAT=',I2)", {istat});
+}
+
+void ufldrd(std::int32_t& nfld, FixedText chr, std::int32_t lchar, std::int32_t iprint, std::int32_t& ierr) {
+  auto& f = ufielx_;
+  ufield(nfld, f.ISTRT, f.LENGTH, f.ITYPE, f.NREP, f.INTEGR, f.REAL, lchar, chr, f.LLPAR, f.LRPAR, f.LASK, f.LATSGN,
+         f.LAMPS, f.LEQUAL, ierr);
+  if (iprint > 0)
+    uprfld(nfld, f.ISTRT, f.LENGTH, f.ITYPE, f.NREP, f.INTEGR, f.REAL, lchar, chr.view(), f.LLPAR, f.LRPAR, f.LASK,
+           f.LATSGN, f.LAMPS, f.LEQUAL, ierr);
+}
+
+}  // namespace volmar::cardio
+
+// ---- exported entries -----------------------------------------------------------------
+
+namespace {
+using volmar::FixedText;
+namespace vc = volmar::cardio;
+
+FixedText words_of(void* chr, std::int32_t lchar) { return {static_cast<char*>(chr), vc::char_capacity(lchar)}; }
+std::string_view words_of(const void* chr, std::int32_t lchar) {
+  return {static_cast<const char*>(chr), chr ? vc::char_capacity(lchar) : 0};
+}
+std::string_view cards_of(const void* icards, std::int32_t maxcrd) {
+  if (!icards || maxcrd <= 0) return {};
+  return {static_cast<const char*>(icards), static_cast<std::size_t>(maxcrd) * 80};
+}
+}  // namespace
+
+extern "C" {
+
+void ugtfld_(const int32_t* iread, const int32_t* lmxcrd, const int32_t* maxcrd, const void* icards, int32_t* nfld,
+             int32_t* istrt, int32_t* length, int32_t* itype, int32_t* nrep, int32_t* integr, float* real,
+             const int32_t* lchar, void* chr, int32_t* llpar, int32_t* lrpar, int32_t* lask, int32_t* latsgn,
+             int32_t* lamps, int32_t* lequal, int32_t* istat) {
+  vc::ugtfld(*iread, *lmxcrd, *maxcrd, *iread == 1 ? std::string_view{} : cards_of(icards, *maxcrd), *nfld, *istrt,
+             *length, *itype, *nrep, *integr, *real, *lchar, words_of(chr, *lchar), *llpar, *lrpar, *lask, *latsgn,
+             *lamps, *lequal, *istat);
+}
+
+void ufield_(int32_t* nfld, int32_t* istrt, int32_t* length, int32_t* itype, int32_t* nrep, int32_t* integr,
+             float* real, const int32_t* lstrng, void* strng, int32_t* llpar, int32_t* lrpar, int32_t* lask,
+             int32_t* latsgn, int32_t* lamps, int32_t* lequal, int32_t* istat) {
+  vc::ufield(*nfld, *istrt, *length, *itype, *nrep, *integr, *real, *lstrng, words_of(strng, *lstrng), *llpar, *lrpar,
+             *lask, *latsgn, *lamps, *lequal, *istat);
+}
+
+void ufiel2_(const int32_t* maxcrd, const void* icards, int32_t* nfld, int32_t* istrt, int32_t* length,
+             int32_t* itype, int32_t* nrep, int32_t* integr, float* real, const int32_t* lchar, void* chr,
+             int32_t* llpar, int32_t* lrpar, int32_t* lask, int32_t* latsgn, int32_t* lamps, int32_t* lequal,
+             int32_t* istat) {
+  vc::ufiel2(*maxcrd, cards_of(icards, *maxcrd), *nfld, *istrt, *length, *itype, *nrep, *integr, *real, *lchar,
+             words_of(chr, *lchar), *llpar, *lrpar, *lask, *latsgn, *lamps, *lequal, *istat);
+}
+
+void uffind_(const int32_t* istrt, const int32_t* istop, int32_t* istat) { vc::uffind(*istrt, *istop, *istat); }
+
+void ufibuf_(const char* ichr, const int32_t* istrt, const int32_t* iend, int32_t* icol, size_t ichr_len) {
+  vc::ufibuf({ichr, ichr_len}, *istrt, *iend, *icol);
+}
+
+void uprcrd_(const int32_t* npunit) { vc::uprcrd(*npunit); }
+
+void uprcr2_(const int32_t* nspace, const int32_t* iform, const int32_t* npunit, const char* card,
+             const int32_t* ncard, size_t card_len) {
+  vc::uprcr2(*nspace, *iform, *npunit, {card, card_len}, *ncard);
+}
+
+void ufldst_(const int32_t* nfld, const int32_t* istrt, const int32_t* length, const int32_t* itype,
+             const int32_t* nrep, const int32_t* integr, const float* real, const int32_t* lchar, const void* chr,
+             const int32_t* llpar, const int32_t* lrpar, const int32_t* lask, const int32_t* latsgn,
+             const int32_t* lamps, const int32_t* lequal, const int32_t* istat, int32_t* numerr, int32_t* numwrn) {
+  vc::ufldst(*nfld, *istrt, *length, *itype, *nrep, *integr, *real, *lchar, words_of(chr, *lchar), *llpar, *lrpar,
+             *lask, *latsgn, *lamps, *lequal, *istat, *numerr, *numwrn);
+}
+
+void ufldrd_(int32_t* nfld, void* chr, const int32_t* lchar, const int32_t* iprint, int32_t* ierr) {
+  vc::ufldrd(*nfld, words_of(chr, *lchar), *lchar, *iprint, *ierr);
+}
+
+void uprfld_(const int32_t* nfld, const int32_t* istrt, const int32_t* length, const int32_t* itype,
+             const int32_t* nrep, const int32_t* integr, const float* real, const int32_t* lchar, const void* chr,
+             const int32_t* llpar, const int32_t* lrpar, const int32_t* lask, const int32_t* latsgn,
+             const int32_t* lamps, const int32_t* lequal, const int32_t* istat) {
+  vc::uprfld(*nfld, *istrt, *length, *itype, *nrep, *integr, *real, *lchar, words_of(chr, *lchar), *llpar, *lrpar,
+             *lask, *latsgn, *lamps, *lequal, *istat);
+}
+
+}  // extern "C"
