@@ -7,10 +7,10 @@ set(want_lines
   "^1\\* PROGRAM EXAMPLE  \\(VERSION: 1.0        - 12/21/26\\) \\*"
   "\n   KELM1             1250\n"
   "\n   TEKO2              987\n"
-  "\n\\+\\*\\*\\* ERROR\n\\+\\*\\*\\* ERROR\n\\+\\*\\*\\* ERROR - IN UFA2I - "
-  "\n   BELS4             2210\n"
-  "\n0  CARDS READ:   4\n"
-  "COMPLETION CODE"
+  "\n\\+\\*\\*\\* ERROR\n\\+\\*\\*\\* ERROR\n\\+\\*\\*\\* ERROR - IN EXAMPLE - STAGE OF VOLM3 IS NOT A WHOLE NUMBER: 12X4\n"
+  "\n   BELS 4            2210\n"
+  "\n0  CARDS READ:   4   ERRORS:   1\n"
+  "\n0               COMPLETION CODE =  8\n"
   "Cleaning up kud temporary files")
 foreach(re ${want_lines})
   if(NOT out MATCHES "${re}")

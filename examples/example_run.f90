@@ -1,34 +1,47 @@
 ! Example batch program: a small client of libvolmar, written as the forecast
-! system's programs are. It stores its identity, prints a page of river
-! stages read from its input cards with counted lines and page headers,
-! reports a bad card through the error accounting, and ends through the
-! end-of-run summary, whose completion code becomes its exit status.
+! system's programs are. It stores its identity, reads its command cards with
+! the free-format field reader, prints a page of river stages with counted
+! lines and page headers, reports a bad value through the error accounting
+! followed by its own message line, and ends through the end-of-run summary,
+! whose completion code becomes its exit status.
 program example_run
   implicit none
   integer lp, icd, lpd, lpe, icdpun, lsys
   common /uiox/ lp, icd, lpd, lpe, icdpun, lsys
-  character*80 card
-  character*8 station
-  integer ios, ncards, istage, istat, numerr
+  character*8 chr, station
+  integer nfld, istrt, length, itype, nrep, integr, lchar, istat
+  integer llpar, lrpar, lask, latsgn, lamps, lequal
+  real value
+  integer ncards, numerr
 
   call set_upvrsx('1.0', '12/21/26', 'EXAMPLE', 0, 'GNU', 'UTIL')
-  numerr = -1
+  numerr = 0
   ncards = 0
+  lchar = 2            ! capacity of CHR in 4-character words
   call uline(lp, 2)
   write (lp, '(''0'',2X,''STATION'',5X,''STAGE (CM)'')')
+  nfld = 0
+  istrt = 0
   do
-    read (icd, '(A80)', iostat=ios) card
-    if (ios /= 0) exit
-    if (card(1:1) == '$') cycle
-    ncards = ncards + 1
-    station = card(1:8)
-    ! Columns 10-15 hold the stage; a bad character is reported on LP.
-    call ufa2i(card, 10, 6, istage, 1, lp, istat)
-    if (istat /= 0) cycle
-    call uline(lp, 1)
-    write (lp, '(3X,A8,4X,I10)') station, istage
+    call ufield(nfld, istrt, length, itype, nrep, integr, value, lchar, chr, &
+                llpar, lrpar, lask, latsgn, lamps, lequal, istat)
+    if (istat == 3) exit
+    if (nfld == 1) then
+      ncards = ncards + 1
+      station = chr
+    else if (nfld == 2) then
+      if (itype == 0) then
+        call uline(lp, 1)
+        write (lp, '(3X,A8,4X,I10)') station, integr
+      else
+        ! The error banner first, then the program's own message line.
+        call ueror(lp, 1, numerr)
+        write (lp, '(''+*** ERROR - IN EXAMPLE - STAGE OF '',A,'' IS NOT A WHOLE NUMBER: '',A)') &
+          trim(station), chr(1:min(length, 8))
+      end if
+    end if
   end do
   call uline(lp, 2)
-  write (lp, '(''0'',2X,''CARDS READ:'',I4)') ncards
+  write (lp, '(''0'',2X,''CARDS READ:'',I4,''   ERRORS:'',I4)') ncards, numerr
   call ustop(lp, 0)
 end program
