@@ -183,6 +183,16 @@ struct volmar_ufreei {
 };
 extern struct volmar_ufreei ufreei_;
 
+/* Nested include files: limits, the comment switch, the open levels with
+ * their paths and record counts, and the include directory. */
+struct volmar_uinclx {
+  int32_t MINCL, MPINCL, ICINCL, NINCL;
+  char PATHINCL[99][132];
+  int32_t NRINCL[99];
+  char DIRINCL[120];
+};
+extern struct volmar_uinclx uinclx_;
+
 /* Model-run place and warning switches, filled by the client program. */
 struct volmar_modctl { int32_t IWHERE, IBTWEN, IAFTER; };
 extern struct volmar_modctl modctl_;

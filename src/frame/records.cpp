@@ -64,6 +64,16 @@ constexpr volmar_ufreex initial_ufreex() {
   return r;
 }
 
+constexpr volmar_uinclx initial_uinclx() {
+  volmar_uinclx r{};
+  r.MINCL = 99;
+  r.MPINCL = 99;
+  r.ICINCL = 1;
+  for (auto& path : r.PATHINCL) fill_text(path, "");
+  fill_text(r.DIRINCL, "");
+  return r;
+}
+
 }  // namespace
 
 // Aligned as gfortran aligns COMMON blocks, so clients link without warnings.
@@ -93,6 +103,7 @@ alignas(32) volmar_udatas udatas_ = {};
 alignas(32) constinit volmar_ufreex ufreex_ = initial_ufreex();
 alignas(32) volmar_ufielx ufielx_ = {};
 alignas(32) volmar_ufreei ufreei_ = {};
+alignas(32) constinit volmar_uinclx uinclx_ = initial_uinclx();
 alignas(32) volmar_modctl modctl_ = {};
 alignas(32) volmar_fpwarn fpwarn_ = {};
 alignas(32) volmar_messg messg_ = {0,    8192, 16384, 24576, 32768, 40960, 49152, 57344, 65536, 73728,
@@ -139,5 +150,9 @@ VOLMAR_OFFSET(volmar_ufielx, REAL, 20);
 static_assert(sizeof(volmar_ufielx) == 12 * 4);
 VOLMAR_OFFSET(volmar_ufreei, IBUF, 4 + 160 * 4);
 static_assert(sizeof(volmar_ufreei) == 242 * 4);
+VOLMAR_OFFSET(volmar_uinclx, PATHINCL, 16);
+VOLMAR_OFFSET(volmar_uinclx, NRINCL, 16 + 99 * 132);
+VOLMAR_OFFSET(volmar_uinclx, DIRINCL, 16 + 99 * 132 + 99 * 4);
+static_assert(sizeof(volmar_uinclx) == 16 + 99 * 132 + 99 * 4 + 120);
 static_assert(sizeof(volmar_modctl) == 3 * 4);
 static_assert(sizeof(volmar_fpwarn) == 3 * 4);
