@@ -166,6 +166,17 @@ TEST(ClocksFirstCalls, CpuLapsAndTheStopwatch) {
   EXPECT_LE(user, ntim);
   utimf("   GetTotXyz", {}, -1, user);  // an unknown clock gives 0
   EXPECT_EQ(user, 0);
+
+  // "W" writes STMT and the text as one line; a negative unit writes nothing.
+  volmar_test::Printout out;
+  out.open(23);
+  std::string label = "LAP:";
+  utimf("   WriTotCpu", {label.data(), label.size()}, 23, ntim);
+  std::int32_t none = -1;
+  utimf("   WriTotCpu", {label.data(), label.size()}, -1, none);
+  EXPECT_EQ(none, ntim);
+  EXPECT_EQ(label, "LAP:");
+  EXPECT_EQ(out.lines(23), (std::vector<std::string>{"LAP:" + stopwatch_text(ntim)}));
 }
 
 TEST(ClocksFrozen, RunUnderFrozenClocks) {
@@ -270,6 +281,28 @@ TEST(Clocks, CpuNoteOnTheRightUnit) {
   EXPECT_EQ(upagex_.NPSNLN[23], 4);  // two lines counted per note
   EXPECT_EQ(upagex_.NPSNLN[24], 2);
   EXPECT_EQ(upagex_.NPSPAG[23], 0);
+  volmar_test::reset_page_state();
+}
+
+// Its trace lines are counted with uline2 on the trace unit: no page there.
+TEST(Clocks, CpuNoteTraceLines) {
+  volmar_test::reset_page_state();
+  volmar_test::Printout out;
+  out.open(23);
+  out.open(25);
+  ucmdbx_ = {23, 1, 0};
+  std::int32_t lap = -1234, total = 100000;
+  ucputm(25, lap, total);
+  ucmdbx_ = {6, 0, 0};
+  EXPECT_EQ(out.lines(23), (std::vector<std::string>{
+                               " *** ENTER UCPUTM - NUNIT=25",
+                               " *** EXIT UCPUTM - ITMELA=-1234   ITMTOT=100000   ITMRUN=1000",
+                           }));
+  EXPECT_EQ(out.lines(25).size(), 1u);
+  EXPECT_EQ(upagex_.NPSNLN[22], 2);
+  EXPECT_EQ(upagex_.NPSNLT[22], 2);
+  EXPECT_EQ(upagex_.NPSPAG[22], 0);
+  EXPECT_EQ(upagex_.NPSNLN[24], 2);
   volmar_test::reset_page_state();
 }
 

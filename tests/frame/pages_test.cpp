@@ -36,6 +36,12 @@ class Pages : public ::testing::Test {
     for (const auto& l : lines) n += !l.empty() && l[0] == '1';
     return n;
   }
+  // Lines added to a unit's page count only: no page opened there, no total.
+  static void expect_counted_on_page_only(int unit, int lines) {
+    EXPECT_EQ(upagex_.NPSNLN[unit - 1], lines);
+    EXPECT_EQ(upagex_.NPSNLT[unit - 1], 0);
+    EXPECT_EQ(upagex_.NPSPAG[unit - 1], 0);
+  }
   Printout out_;
 };
 
@@ -136,8 +142,18 @@ TEST_F(Pages, FirstLineOpensThePageAtFrozenClock) {
 // The first page of the run starts the run timers, also on unit 0, which gets no header.
 TEST_F(Pages, FirstPageStartsTheRunTimersAtFrozenClock) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
+  constexpr int kTrace = 23;
+  out_.open(kTrace);
   utimrx_ = {-5, -5, 0, 0, 0, 1};
+  ucmdbx_ = {kTrace, 0, 1};
   upage(0);
+  ucmdbx_ = {6, 0, 0};
+  // The debug lines of the timer start are counted like the layer's own trace lines.
+  EXPECT_EQ(out_.lines(kTrace),
+            (std::vector<std::string>{" IMON= 3   IDAY= 3   IYEAR=2008   IHRMIN= 905    ISEC= 700   JULDAT=  63",
+                                      " *** IN UCLKTM : JULDAY=  63   NHRMNS=   90507",
+                                      " *** IN UPAGE - ISTDAY=  63   ISTHMS=   90507"}));
+  expect_counted_on_page_only(kTrace, 3);
   EXPECT_EQ(utimrx_.ITMFIL, 1);
   EXPECT_EQ(utimrx_.ISTDAY, 63);
   EXPECT_EQ(utimrx_.ISTHMS, 90507);
@@ -316,10 +332,7 @@ TEST_F(Pages, TraceLinesOfAPageStartAreCountedWithoutPageTest) {
             (std::vector<std::string>{" *** ENTER UPAGE - NUNIT=21",
                                       " ENTER UPAGE2 - NUNIT=21   IPSPAG(IUNIT)= 1   PUSRID=HYDRO1  ",
                                       " EXIT UPAGE2 - IUNIT=21   NPSPAG(IUNIT)=   1   NPSNLN(IUNIT)=   3"}));
-  // Added to the page's count only: no page opened on the trace unit, no total.
-  EXPECT_EQ(upagex_.NPSNLN[kTrace - 1], 3);
-  EXPECT_EQ(upagex_.NPSNLT[kTrace - 1], 0);
-  EXPECT_EQ(upagex_.NPSPAG[kTrace - 1], 0);
+  expect_counted_on_page_only(kTrace, 3);
 }
 
 TEST_F(Pages, UlinelTraceLinesAreCountedThroughUline) {

@@ -292,7 +292,7 @@ TEST(WordReader, RecordsOfAUnit) {
   constexpr int kUnit = 31;
   {
     std::ofstream f(files.path(kUnit));
-    f << "\n   \n@ comment\n  # note\nONE 'TWO\n@ inside\nTHREE' FOUR\n\nFIVE\n";
+    f << "\n   \n@ comment\n  # note\nONE 'TWO\n@ inside\nTHREE' FOUR\n\nFIVE\nKEY(A\n# x\nB)\n";
   }
   uio::open(kUnit, uio::OpenSpec{files.path(kUnit), uio::Status::Old});
   std::string line(20, ' ');
@@ -303,9 +303,12 @@ TEST(WordReader, RecordsOfAUnit) {
       {"TWO @ inside THREE", 18, '\'', 0},
       {"FOUR", 4, ' ', 0},
       {"FIVE", 4, ' ', 0},
+      // So is every record while a field is open across calls.
+      {"KEY", 3, '(', 0},
+      {"A # x B", 7, ')', 0},
       {"", -1, ' ', -1},
   };
-  for (const Got& w : want) EXPECT_EQ(next(kUnit, line, "'", " ", " ", 24), w);
+  for (const Got& w : want) EXPECT_EQ(next(kUnit, line, "'", "(", " ", 24), w);
   next(-1, line, " ", " ", " ");
 }
 
