@@ -31,6 +31,12 @@ constexpr std::size_t kPeChars = sizeof(_pe_map_struct::pe) - 1;
 constexpr std::size_t kTableChars = sizeof(_pe_map_struct::table) - 1;
 // Characters of a map line that are read; the rest of a longer line is dropped.
 constexpr std::size_t kMapLineChars = 79;
+
+// Tables replaced by a later read_pe_mapfile.
+std::vector<_pe_map_struct*>& earlier_tables() {
+  static std::vector<_pe_map_struct*> tables;
+  return tables;
+}
 }  // namespace
 
 void check_access_mode(const char* pathname, const char* mode, std::int32_t& ireturn, std::int32_t iprint) {
@@ -194,8 +200,9 @@ void read_pe_mapfile(const char* dirname, std::int32_t& num_maps, std::int32_t& 
     // A third field that is no comment (two or more characters, not "#" or "$" first) overrides the table.
     if (fields.size() > 2 && !is_comment(fields[2])) copy_field(table[r].table, kTableChars, fields[2]);
   }
-  // The new table replaces the old one; the count read by get_pe_table goes with it.
-  std::free(pe_map);
+  // The new table replaces the old one, which is kept, not released: a caller
+  // may still hold it, and every table lives as long as the process.
+  if (pe_map) earlier_tables().push_back(pe_map);
   pe_map = table;
   num_pe_maps = static_cast<int>(rows.size());
   num_maps = static_cast<std::int32_t>(rows.size());

@@ -332,7 +332,7 @@ void leavertn(const char* name) {
 static void end_text(std::string_view instr, FixedText out, std::size_t reserve, std::string_view tail) {
   out.assign(instr);
   if (out.size() == 0) return;
-  if (out.size() < reserve + 1) {
+  if (out.size() < reserve) {  // no room for the tail: the text ends at once
     out[0] = '\0';
     return;
   }

@@ -228,13 +228,12 @@ int get_apps_defaults(std::string_view name, std::string& value) {
 
 void get_apps_charval(std::string_view apps_var, std::string_view capps_dflt, std::int32_t iapps_req,
                       std::string& capps_val, std::int32_t iprint, std::int32_t ldebug, std::int32_t& istat) {
-  std::string var(apps_var);
-  std::string dflt(capps_dflt.substr(0, kTokenReplySize - 1));
+  std::string var(apps_var), dflt(capps_dflt);
   if (ldebug > 1) uio::printf_out("enter get_apps_charval apps_var=%s capps_dflt=%s\n", var.c_str(), dflt.c_str());
   istat = 0;
   if (get_apps_defaults(apps_var, capps_val) != 0) {
     report_missing(var, iapps_req, istat);
-    capps_val = dflt;
+    capps_val = dflt.substr(0, kTokenReplySize - 1);  // the value holds at most 511 characters
     if (ldebug > 1) uio::printf_out("capps_dflt=%s capps_val=%s\n", dflt.c_str(), capps_val.c_str());
   } else if (iprint == 1) {
     uio::printf_out("NOTE: apps_default %s is %s.\n", var.c_str(), capps_val.c_str());

@@ -347,13 +347,16 @@ TEST_F(PeMap, LoadsRowsAndLooksUpCodes) {
     }
   }
 
-  // A second load replaces the table and its count.
+  // A second load replaces the table and its count; the earlier table is not released.
+  const _pe_map_struct* earlier = pe_map;
   write_map("SW SNOWTAB\n");
   EXPECT_EQ(load(rows, istat), "Reading pe map file " + dir.string() + "/pe_map.\n");
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(num_pe_maps, 1);
   get_pe_table(const_cast<char*>("SW"), table, &istat);
   EXPECT_STREQ(table, "SNOWTAB");
+  EXPECT_STREQ(earlier[0].pe, "HG");
+  EXPECT_STREQ(earlier[0].table, "PEHEIGHT");
 }
 
 TEST_F(PeMap, MissingAndEmptyFiles) {

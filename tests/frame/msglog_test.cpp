@@ -263,6 +263,8 @@ TEST(EndTexts, NulAndNewlineAfterTheLastNonBlank) {
       {true, "AB", 5, "AB\n\0 "s},
       {true, "ABCDEF", 5, "ABC\n\0"s},
       {true, "    ", 4, "\n\0  "s},
+      {true, "AB", 2, "\n\0"s},  // no column before the newline
+      {true, "AB", 1, "\0"s},     // no room for a newline
   };
   for (const Case& c : cases) {
     std::string out(c.outlen, '?');

@@ -374,6 +374,13 @@ TEST_F(Tokens, TextReader) {
   EXPECT_EQ(val, "dd");
   EXPECT_EQ(istat, 1);
 
+  // The debug lines show the whole default; the value keeps 511 characters of it.
+  const std::string d600(600, 'q');
+  EXPECT_EQ(printed([&] { get_apps_charval("tok", d600, 0, val, 0, 2, istat); }),
+            "enter get_apps_charval apps_var=tok capps_dflt=" + d600 + "\ncapps_dflt=" + d600 + " capps_val=" +
+                std::string(511, 'q') + "\nin get_apps_charval - tok=" + std::string(511, 'q') + "\n");
+  EXPECT_EQ(val, std::string(511, 'q'));
+
   // The C entry never stores more than its 512 characters, even from a longer default.
   std::string dflt(700, 'd');
   std::vector<char> buf(600, '#');
