@@ -536,10 +536,11 @@ void qdkdat(std::int32_t isx, std::int32_t iex, std::span<std::int32_t, 7> itbuf
   where_.IOPNUM = 0;
   where_.OPNAME[0] = where_.OPNAME[1] = word("    ");
 
-  isx = std::clamp(isx, 1, 80);
-  iex = std::clamp(iex, 1, 80);
+  // No columns when IEX < ISX as given; the columns read are kept within the 80 of the card.
+  const bool none = iex < isx;
+  const std::int32_t first = std::clamp(isx, 1, 80), last = std::clamp(iex, 1, 80);
   std::string columns;
-  for (std::int32_t c = isx; c <= iex; ++c) columns.push_back(word_chars(ufreei_.IBUF[c - 1])[0]);
+  for (std::int32_t c = first; !none && c <= last; ++c) columns.push_back(word_chars(ufreei_.IBUF[c - 1])[0]);
   std::array<char, 120> buf;
   uio::write_to(buf, "(' IN QDKDAT - IS= ',I2,'  IE=',I3, '  IBUF=',80A1)",
                 {isx, iex, uio::Val::pieces(columns, 1)});
@@ -547,8 +548,8 @@ void qdkdat(std::int32_t isx, std::int32_t iex, std::span<std::int32_t, 7> itbuf
 
   char field[20];
   std::memset(field, ' ', sizeof field);
-  const std::int32_t count = iex < isx ? 0 : std::min(iex - isx + 1, 20);
-  upack1(&ufreei_.IBUF[isx - 1], field, count);
+  const std::int32_t count = none ? 0 : std::min(last - first + 1, 20);
+  upack1(&ufreei_.IBUF[first - 1], field, count);
   const std::string_view f(field, sizeof field);
   ierr = 0;
   if (looks_like_date(f)) qdldat(f, itbuf, ierr);

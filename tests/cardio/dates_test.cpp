@@ -111,15 +111,9 @@ TEST_F(Dates, AbsoluteDatesYearsHoursAndZones) {
   const DateCase cases[] = {
       {"0115", {S, 1, 15, 2007, -1, BL, 0}, 0, {}},
       {"011512", {S, 1, 15, 2007, 12, BL, 0}, 0, {}},  // no zone: no internal hour
-      {"011530", {S, 1, 15, 2030, -1, BL, 0}, 0, {}},  // a pair of 25 or more is a year
-      {"01150712EST", {938297, 1, 15, 2007, 12, EST, 0}, 0, {}},
       {"0115200712", {S, 1, 15, 2007, 12, BL, 0}, 0, {}},
-      // The second pair is at most 24 and a letter follows: two-digit year 20, hour 7.
-      {"01152007EST", {1052244, 1, 15, 2020, 7, EST, 0}, 0, {}},
       {"0115/2007/12Z", {938292, 1, 15, 2007, 12, Z, 0}, 0, {}},
       {"0115/2007/12est", {938297, 1, 15, 2007, 12, EST, 0}, 0, {}},
-      // The slash year is read free-form: a comma ends the value.
-      {"0115/1,2/12Z", {885708, 1, 15, 2001, 12, Z, 0}, 0, {}},
       // A zone without an hour: the hour before hour 0 (Jan 14 23:00 EST).
       {"0115EST", {938284, 1, 15, 2007, -1, EST, 0}, 0, {}},
       {"  0115  ", {S, 1, 15, 2007, -1, BL, 0}, 0, {}},
@@ -157,9 +151,41 @@ TEST_F(Dates, AbsoluteDatesYearsHoursAndZones) {
        1,
        {warning("22) Bad character conversion in slash year field."), kGiven + "0115//"}},
       {"12", {S, S, S, AS, -1, BL, 0}, 1, {warning(" 9) Not enough numbers in date field."), kGiven + "12"}},
-      {"011525", {S, 1, 15, 2025, -1, BL, 0}, 0, {}},
   };
   check(cases);
+}
+
+// Two-digit years are widened in the window from 90 years before today to 10
+// years after it, so these cases run in a child whose clock stands at
+// 2026-06-15: the window then runs from 1936-06-15 to 2036-06-15.
+TEST_F(Dates, TwoDigitYearsOn20260615) {
+  if (!volmar_test::frozen()) {
+    std::string out;
+    EXPECT_EQ(volmar_test::run_frozen("2026-06-15 12:00:00", "UTC", "Dates.TwoDigitYearsOn20260615", out), 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;  // the child ran the cases
+    return;
+  }
+  const std::int32_t BL = w(" "), EST = w("EST"), Z = w("Z");
+  const DateCase cases[] = {
+      {"011530", {S, 1, 15, 2030, -1, BL, 0}, 0, {}},  // a pair of 25 or more is a year
+      {"011525", {S, 1, 15, 2025, -1, BL, 0}, 0, {}},
+      // The window's ends depend on the month and day of the field.
+      {"061536", {S, 6, 15, 2036, -1, BL, 0}, 0, {}},
+      {"061636", {S, 6, 16, 1936, -1, BL, 0}, 0, {}},
+      {"0616/36/12", {S, 6, 16, 1936, 12, BL, 0}, 0, {}},
+      {"011537", {S, 1, 15, 1937, -1, BL, 0}, 0, {}},
+      {"01150712EST", {938297, 1, 15, 2007, 12, EST, 0}, 0, {}},
+      // The second pair is at most 24 and a letter follows: two-digit year 20, hour 7.
+      {"01152007EST", {1052244, 1, 15, 2020, 7, EST, 0}, 0, {}},
+      // The slash year is read free-form: a comma ends the value.
+      {"0115/1,2/12Z", {885708, 1, 15, 2001, 12, Z, 0}, 0, {}},
+  };
+  check(cases);
+  // Without a reference year the nearest to today: 2025-12-31 is 166 days
+  // back, 2026-12-31 199 ahead.
+  hdflts_.TDATES[3] = 0;
+  const DateCase today[] = {{"1231", {S, 12, 31, 2025, -1, BL, 0}, 0, {}}};
+  check(today);
 }
 
 TEST_F(Dates, RelativeFormsAndFieldLimits) {
@@ -308,7 +334,7 @@ TEST_F(Dates, WarningsCountAsModelRunNotesExceptThroughTheCardFrontEnd) {
 }
 
 TEST_F(Dates, CardFrontEndTellsDatesFromOtherFields) {
-  const std::string card = "  0115  AB12 1A  * #3 12 LASTPP24X";
+  const std::string card = "* 0115  AB12 1A  * #3 12 LASTPP24X";
   for (int c = 0; c < 80; ++c) {
     const char ch = c < static_cast<int>(card.size()) ? card[static_cast<std::size_t>(c)] : ' ';
     ufreei_.IBUF[c] = w(std::string(1, ch).c_str());
@@ -326,8 +352,9 @@ TEST_F(Dates, CardFrontEndTellsDatesFromOtherFields) {
       {20, 21, true, 1},   // #3: does not divide 24
       {23, 24, true, 1},   // 12: too short
       {26, 34, false, 0},  // LASTPP24X is not the keyword
-      {0, 200, false, 0},  // clamped to 1..80; the first 20 columns start blank
+      {0, 200, true, 1},   // clamped to 1..80: "*" and 19 more columns, too long
       {6, 3, false, 0},    // no columns
+      {1, 0, false, 0},    // no columns, though column 1 would make a date
   };
   for (const auto& c : cases) {
     std::array<std::int32_t, 7> itbuf;
@@ -351,6 +378,11 @@ TEST_F(Dates, DebugLinesFollowTokenThresholds) {
   qdkdat(3, 6, itbuf, ierr);
   EXPECT_EQ(lines(kDebug), (std::vector<std::string>{
                                " IN QDKDAT - IS=  3  IE=  6  IBUF=0115",
+                               " EXIT QDKDAT - IERR= 0  ITBUF=     777    1   15 2007   -1       0",
+                           }));
+  qdkdat(1, 0, itbuf, ierr);  // no columns: the values as given, the buffer left alone
+  EXPECT_EQ(lines(kDebug), (std::vector<std::string>{
+                               " IN QDKDAT - IS=  1  IE=  0  IBUF=",
                                " EXIT QDKDAT - IERR= 0  ITBUF=     777    1   15 2007   -1       0",
                            }));
 
