@@ -49,6 +49,11 @@ std::size_t shown_chars(std::int32_t lchar, std::size_t available) {
   return std::min<std::size_t>(static_cast<std::size_t>(words) * 4, available / 4 * 4);
 }
 
+// The 20A4 lines show at most 20 words: a longer list would make the format
+// revert to its integer field with a word, which ends the run. The reader's
+// text is at most 80 characters, so nothing of it is lost.
+constexpr std::size_t kLineChars = 20 * 4;
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The text and number routines this reader calls print their trace and debug
@@ -312,7 +317,7 @@ void uprfld(std::int32_t nfld, std::int32_t istrt, std::int32_t length, std::int
              {nfld, istrt, length, itype, integr, real});
   frame::uline(lp, 1);
   uio::write(lp, "(' LCHAR=',I3,3X,'CHAR=',20A4)",
-             {lchar, Val::pieces(chr.substr(0, shown_chars(lchar, chr.size())), 4)});
+             {lchar, Val::pieces(chr.substr(0, std::min(shown_chars(lchar, chr.size()), kLineChars)), 4)});
   frame::uline(lp, 1);
   uio::write(lp,
              "(' NREP=',I3,3X,' LLPAR=',I2,3X,'LRPAR=',I2,3X,               'LASK=',I2,3X,'LATSGN=',I2,3X,"
@@ -455,9 +460,11 @@ void FieldCall::run() {
 
 FieldCall::Next FieldCall::read_card() {
   const bool from_unit = iread_ == 1;
-  if (!from_unit && ufreex_.NRDCRD < 0) ufreex_.NRDCRD = 0;  // the array starts at card 1
   if (ufreex_.NRDCRD >= lmxcrd_) return end_of_input();
-  if (!from_unit && (ufreex_.NRDCRD >= maxcrd_ || static_cast<std::size_t>(ufreex_.NRDCRD) >= icards_.size() / kCard))
+  // The array is never indexed outside its cards: a counter below 0 takes card
+  // 1, one at or past MAXCRD is end of input (and NRDCRD stays as it is).
+  const std::int32_t taken = std::max(ufreex_.NRDCRD, 0);
+  if (!from_unit && (taken >= maxcrd_ || static_cast<std::size_t>(taken) >= icards_.size() / kCard))
     return end_of_input();
   nfld_ = 1;
   if (ufreex_.IPRMPT == 1) {
@@ -473,8 +480,8 @@ FieldCall::Next FieldCall::read_card() {
     }
     ++ufreex_.NRDCRD;
   } else {
-    ++ufreex_.NRDCRD;
-    std::memcpy(card, icards_.data() + static_cast<std::size_t>(ufreex_.NRDCRD - 1) * kCard, kCard);
+    ufreex_.NRDCRD = taken + 1;
+    std::memcpy(card, icards_.data() + static_cast<std::size_t>(taken) * kCard, kCard);
   }
 
   // Text after the last scanned column is reported unless a comment starts
@@ -690,7 +697,7 @@ void FieldCall::type_text() {
   }
   ufreex_.IFTYPE[nfld_ - 1] = itype_;
   if (debugging(0)) {
-    trace_fmt("(' CHAR=',20A4)", {Val::pieces(chr_.view(), 4)});
+    trace_fmt("(' CHAR=',20A4)", {Val::pieces(chr_.view().substr(0, kLineChars), 4)});
     trace_fmt("(' INTEGR=',I6)", {integr_});
     trace_fmt("(' REAL=',G15.2)", {real_});
   }

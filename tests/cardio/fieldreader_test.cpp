@@ -333,6 +333,7 @@ TEST_F(FieldReader, CommaFlagCommentsAndContinuationAcrossCards) {
       {{"A&B"}, {"A&B"}, {1}},
       {{"", "", "E F"}, {"E", "F"}, {1, 2}},
       {{"&"}, {}, {}},
+      {{"'&'", "B"}, {"B"}, {1}},  // the continuation test looks at the text without its quotes
   };
   for (const auto& c : cases) {
     SetUp();
@@ -390,6 +391,12 @@ TEST_F(FieldReader, EndOfInputOfACardArray) {
   nfld_ = 0;
   EXPECT_EQ(next(false).istat, 3);
   EXPECT_EQ(ufreex_.NRDCRD, 7);
+  // End of input leaves the counter alone, also one below 0.
+  cards_in_array({});
+  ufreex_.NRDCRD = -5;
+  nfld_ = 0;
+  EXPECT_EQ(next(false).istat, 3);
+  EXPECT_EQ(ufreex_.NRDCRD, -5);
 }
 
 TEST_F(FieldReader, ReturnAgainSplitAgainAndNoRead) {
@@ -468,6 +475,7 @@ TEST_F(FieldReader, TextAfterTheScannedColumns) {
       {card_with_tail("A$B", "1"), "A$B", 7},    // "$" inside a field is no comment
       {card_with_tail(",,", "1"), "", 1},        // a null field replaces the 7
       {card_with_tail("ABCDE", "1"), "", 7},     // a text too long for CHAR does not
+      {card_with_tail("&", "1"), "Y", 7},        // a card that only continues passes its 7 on
   };
   for (const auto& c : cases) {
     SetUp();
@@ -689,6 +697,13 @@ TEST_F(FieldReader, EchoModes) {
   nfld_ = 0;
   next(false);
   EXPECT_EQ(printed(), std::vector<std::string>{a1});
+
+  // The echo goes with field 1 passing its tests: a null field 1 has none.
+  SetUp();
+  ufreex_.IPRCRD = 1;
+  cards_in_array({",X"});
+  all(false);
+  EXPECT_TRUE(printed().empty());
 }
 
 TEST_F(FieldReader, PromptBeforeEachCard) {
@@ -792,6 +807,26 @@ TEST_F(FieldReader, ResultLinesShowCharByItsCapacity) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], " NFLD= 1   ISTRT= 1   LENGTH= 5   ITYPE= 0   INTEGR=      12345   REAL=     12345.    ");
   EXPECT_EQ(lines[1], " LCHAR= -5   CHAR=C D ");  // -5 characters: one whole word
+
+  // More than 20 words: the line holds 20 (gfortran ends the run on the
+  // reversion to I3 with the 21st word).
+  out_.open(kLp);
+  const std::string many(100, 'W');
+  uprfld(1, 1, 5, 2, -1, 0, 0.0f, 25, many, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(printed().at(1), " LCHAR= 25   CHAR=" + std::string(80, 'W'));
+}
+
+TEST_F(FieldReader, DebugLinesOfAWideChar) {
+  traced(true);
+  cards_in_array({"ABC"});
+  std::array<char, 100> chr;
+  std::int32_t nfld = 0, istrt = 0, length, itype, nrep, integr, llpar, lrpar, lask, latsgn, lamps, lequal, istat;
+  float real;
+  ufiel2(1, array_, nfld, istrt, length, itype, nrep, integr, real, 25, {chr.data(), chr.size()}, llpar, lrpar, lask,
+         latsgn, lamps, lequal, istat);
+  EXPECT_EQ(std::string(chr.data(), 4), "ABC ");
+  const auto traces = out_.lines(kTrace);
+  EXPECT_NE(std::find(traces.begin(), traces.end(), " CHAR=ABC" + std::string(77, ' ')), traces.end());
 }
 
 TEST_F(FieldReader, TraceLines) {
