@@ -169,7 +169,9 @@ struct Call {
         istat = 3;
         return Next::Return;
       }
-      path.assign(std::string(dir.trimmed()) + std::string(file));
+      std::string joined(dir.trimmed());
+      joined += file;
+      path.assign(joined);
     }
 
     // Below an include directory a name may not leave it; such a name is

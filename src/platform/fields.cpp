@@ -68,7 +68,6 @@ bool is_tie(double a, int d) {
 // Both point into `buf`.
 struct Fixed {
   std::string_view int_part, frac_part;
-  bool zero = true;  // every digit is 0
 };
 
 Fixed fixed_digits(double a, int d, char* buf, std::size_t cap) {
@@ -99,7 +98,6 @@ Fixed fixed_digits(double a, int d, char* buf, std::size_t cap) {
       char* istart = ip ? put_digits(p, ip) : p;
       r.int_part = {istart, static_cast<std::size_t>(fstart - istart)};
       r.frac_part = {fstart, static_cast<std::size_t>(end - fstart)};
-      r.zero = n == 0;
       return r;
     }
   }
@@ -115,7 +113,6 @@ Fixed fixed_digits(double a, int d, char* buf, std::size_t cap) {
   std::size_t dot = d > 0 ? all.find('.') : all.size();
   std::string_view ip = all.substr(0, dot);
   r.frac_part = d > 0 ? all.substr(dot + 1) : std::string_view{};
-  r.zero = ip == "0" && r.frac_part.find_first_not_of('0') == std::string_view::npos;
   r.int_part = ip == "0" ? std::string_view{} : ip;
   return r;
 }
@@ -153,10 +150,10 @@ bool write_f(std::span<char> out, double value, int decimals) {
   char buf[400];
   Fixed f = fixed_digits(a, decimals, buf, sizeof buf);
   const std::size_t d = static_cast<std::size_t>(decimals);
+  // A negative value keeps its minus sign also when it rounds to zero:
+  // -0.001 is "-.00" in F4.2 and does not fit in F3.2.
   bool neg = value < 0;
-  std::size_t body = f.int_part.size() + 1 + d;
-  if (neg && body + 1 > w && f.zero) neg = false;  // a rounded-off minus sign goes when there is no room
-  std::size_t need = body + (neg ? 1 : 0);
+  std::size_t need = f.int_part.size() + 1 + d + (neg ? 1 : 0);
   if (need > w) return stars(out);
   bool lead_zero = f.int_part.empty() && need < w;
   if (lead_zero) ++need;

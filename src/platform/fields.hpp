@@ -24,7 +24,7 @@ inline void fill_chars(char* to, char c, std::size_t n) {
 bool write_i(std::span<char> out, std::int64_t value, int min_digits = -1);  // Iw or Iw.m
 // Fw.d: d decimals rounded half away from zero on the exact binary value;
 // the "0" before the point only when there is room; a negative value that
-// rounds to zero keeps its minus sign when the field has room for it.
+// rounds to zero keeps its minus sign ("-0.00"), and so needs room for it.
 bool write_f(std::span<char> out, double value, int decimals);
 bool write_e(std::span<char> out, double value, int decimals, int exp_digits = 2);  // Ew.d
 bool write_g(std::span<char> out, double value, int decimals);  // Gw.d

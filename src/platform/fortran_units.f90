@@ -313,6 +313,8 @@ contains
 
   ! A record that starts at or past the end of the file reads as end of file
   ! (-1) with the bytes zero-filled; the run time itself calls that an error.
+  ! The bytes of a last record that the file holds only in part read as zeros
+  ! too: the run time leaves them as they were.
   subroutine volmar_fu_read_dir(unit, rec, bytes, n, ios) bind(C, name='volmar_fu_read_dir')
     integer(c_int), value :: unit, rec, n
     integer(c_int8_t), intent(inout) :: bytes(n)
@@ -327,6 +329,7 @@ contains
       ios = 5016
       return
     end if
+    bytes = 0
     read(unit, rec=rec, iostat=i) bytes
     if (i /= 0) then
       inquire(unit=unit, size=sz, iostat=j)

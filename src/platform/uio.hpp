@@ -162,7 +162,13 @@ int write(int unit, std::string_view fmt, std::initializer_list<Val> items = {},
 int write(int unit, std::string_view fmt, std::span<const Val> items, On on = kNone);
 int read(int unit, std::string_view fmt, std::initializer_list<Ref> items = {}, On on = kNone);
 int read(int unit, std::string_view fmt, std::span<const Ref> items, On on = kNone);
-// List-directed: exactly one output record per call.
+// List-directed: exactly one output record per call, never wrapped. It begins
+// with a blank; a character item is copied as it is, an integer is
+// right-justified in 11 columns, a 4-byte real is written as G15.8, an 8-byte
+// real as G25.16, a logical as T or F; one blank separates two items unless
+// both are character items. Input takes values separated by blanks, tabs, a
+// comma or the end of a record, ",," as a null value, "/" as the end of the
+// list, and quoted or bare text for character items.
 int write_list(int unit, std::initializer_list<Val> items, On on = kNone);
 int read_list(int unit, std::initializer_list<Ref> items, On on = kNone);
 // One prepared record written as it is, or a piece of a record without ending it.

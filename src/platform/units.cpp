@@ -426,8 +426,13 @@ int open(int unit, const OpenSpec& spec, On on) {
   if (status == kOk) {
     g_opened.insert(unit);
     if (is_std_unit(unit)) g_replaced_std.insert(unit);
-  } else if (is_std_unit(unit) && info.opened) {
-    volmar_fu_reopen_std(unit, std_device(unit), static_cast<int>(std::strlen(std_device(unit))), &ios);
+  } else {
+    g_opened.erase(unit);  // whatever it had was closed above
+    if (is_std_unit(unit) && info.opened) {  // a standard unit goes back to its stream
+      int rios = 0;
+      volmar_fu_reopen_std(unit, std_device(unit), static_cast<int>(std::strlen(std_device(unit))), &rios);
+      g_replaced_std.erase(unit);
+    }
   }
   return handle(status, on, "open", unit);
 }

@@ -30,9 +30,9 @@ TEST(WriteF, RoundsHalfAwayOnTheExactValueAndDropsTheZeroWhenTight) {
       {0.5, 3, 2, ".50"},
       {-0.5, 4, 2, "-.50"},
       {0.0, 5, 2, " 0.00"},
-      {-0.001, 5, 2, "-0.00"},   // rounds to zero, keeps its sign while there is room
+      {-0.001, 5, 2, "-0.00"},   // rounds to zero and keeps its sign
       {-0.001, 4, 2, "-.00"},
-      {-0.001, 3, 2, ".00"},
+      {-0.001, 3, 2, "***"},     // so "-.00" does not fit
       {123.456, 5, 2, "*****"},
       {999.999, 6, 2, "******"},  // rounds up to 1000.00
       {99.999, 6, 2, "100.00"},

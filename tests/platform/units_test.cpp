@@ -277,10 +277,16 @@ TEST_F(Units, AStandardUnitOpenedOnAFileIsRestoredByClose) {
         uio::write_record_text(6, "to the file");
         uio::close(6);
         uio::write_record_text(6, "to standard output");
+        // An open that fails takes the unit off its file and back to standard output.
+        open_file(6, f, uio::Status::Old);
+        if (open_file(6, path("missing.txt"), uio::Status::Old) != ENOENT) uio::quit(1);
+        uio::UnitInfo info;
+        if (uio::inquire(6, info) != uio::kOk || !info.opened || !info.name.empty()) uio::quit(1);
+        uio::write_record_text(6, "again");
         uio::quit(0);
       },
       testing::ExitedWithCode(0), "");
-  EXPECT_EQ(slurp(out), "to standard output\n");
+  EXPECT_EQ(slurp(out), "to standard output\nagain\n");
   EXPECT_EQ(slurp(f), "to the file\n");
 }
 
@@ -328,6 +334,9 @@ TEST_F(Units, StandardErrorUnitFromTheToken) {
   };
   const Case cases[] = {
       {nullptr, 7}, {"12", 12}, {"3", 3}, {"09", 9}, {"123", 7}, {"-1", 7}, {"", 7},
+      {"A", 17},  // no digit check: 'A' - '0'
+      {"/", 7},   // one below the code of '0': no unit
+      {"1A", 27},
   };
   for (const Case& c : cases) {
     if (c.value) setenv("stderr_unitno", c.value, 1);
@@ -418,6 +427,16 @@ TEST_F(Units, DirectAccessRecords) {
   EXPECT_EQ(uio::read_direct(35, 3, one), uio::kOk);
   EXPECT_EQ(static_cast<char>(one[0]), 'C');
   EXPECT_EQ(uio::read_direct(35, 4, one, uio::kEndOk), uio::kEnd);
+
+  // A last record the file holds only in part: its missing bytes read as zeros.
+  put_file(f, "ABCDEFGHIJ");
+  ASSERT_EQ(uio::open(35, uio::OpenSpec{f, uio::Status::Old, uio::Access::Direct, uio::Form::Unformatted, 8}),
+            uio::kOk);
+  std::byte rec2[8];
+  std::memset(rec2, 0xee, sizeof rec2);
+  EXPECT_EQ(uio::read_direct(35, 2, rec2, uio::kAll), uio::kOk);
+  const int want2[8] = {'I', 'J', 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(static_cast<int>(rec2[i]), want2[i]) << "byte " << i;
 }
 
 // ---- conditions, stop and faults -----------------------------------------------------------
