@@ -184,7 +184,7 @@ void ufa2f_any(const ReaderSpec& spec, std::string_view chr, std::int32_t ibeg, 
                std::int32_t& ndec, Real& real, std::int32_t iprerr, std::int32_t npunit, std::int32_t& istat,
                Reader reader) {
   if (tracing(1)) trace_fmt(spec.enter_fmt, {});
-  if (debugging(1)) trace_fmt(kValueFmt, {std::int32_t{1}, ibeg, nchar, Val::pieces(single_field(chr, ibeg, nchar), 1)});
+  if (debugging(1)) trace_chars(kValueFmt, {std::int32_t{1}, ibeg, nchar}, single_field(chr, ibeg, nchar), 50);
   real = 0;
   read_single(spec, chr, ibeg, nchar, iprerr, npunit, istat, [&](std::string_view text) {
     std::int32_t st = 0;
@@ -265,7 +265,7 @@ void ufa2i(std::string_view chr, std::int32_t ibeg, std::int32_t nchar, std::int
            std::int32_t npunit, std::int32_t& istat) {
   if (tracing(1)) trace_fmt(kUfa2i.enter_fmt, {}, Count::Line2);
   if (debugging(1))
-    trace_fmt(kValueFmt, {std::int32_t{1}, ibeg, nchar, Val::pieces(single_field(chr, ibeg, nchar), 1)}, Count::Line2);
+    trace_chars(kValueFmt, {std::int32_t{1}, ibeg, nchar}, single_field(chr, ibeg, nchar), 50, Count::Line2);
   integr = 0;
   const std::int32_t unit = npunit == INT32_MIN ? INT32_MAX : std::abs(npunit);
   read_single(kUfa2i, chr, ibeg, nchar, iprerr, unit, istat, [&](std::string_view text) {
@@ -290,6 +290,10 @@ void ufa2f8(std::string_view chr, std::int32_t ibeg, std::int32_t nchar, std::in
 }
 
 namespace {
+// The characters of a written field as far as they lie within the text.
+std::string_view shown_field(FixedText chr, std::int32_t ibeg, std::int32_t nchar) {
+  return single_field(chr.view(), ibeg, std::min(nchar, kMaxWidth));
+}
 // The first character of a single-value field, blank when there is none.
 char first_of_field(FixedText chr, std::int32_t ibeg) {
   return ibeg >= 1 && static_cast<std::size_t>(ibeg) <= chr.size() ? chr.col(static_cast<std::size_t>(ibeg)) : ' ';
@@ -299,6 +303,7 @@ char first_of_field(FixedText chr, std::int32_t ibeg) {
 void uff2a(float realvl, FixedText chr, std::int32_t ibeg, std::int32_t nchar, std::int32_t& ndecml,
            std::int32_t iprerr, std::int32_t npunit, std::int32_t& istat) {
   if (tracing(0)) trace_list({"ENTER UFF2A"});
+  if (debugging(0)) trace_list({"REALVL=", realvl, " IBEG=", ibeg, " NCHAR=", nchar, " NDECML=", ndecml});
   istat = 0;
   fff2a(chr, ibeg, nchar, ndecml, 1, &realvl);
   if (first_of_field(chr, ibeg) == '*') {
@@ -309,12 +314,14 @@ void uff2a(float realvl, FixedText chr, std::int32_t ibeg, std::int32_t nchar, s
                  "I2,' DECIMAL PLACES.')",
                  {realvl, nchar, ndecml});
   }
+  if (debugging(0)) trace_list({"CHAR(IBEG...IBEG+NCHAR-1)=", shown_field(chr, ibeg, nchar)});
   if (tracing(0)) trace_list({"EXIT UFF2A - ISTAT=", istat});
 }
 
 void ufi2a(std::int32_t integr, FixedText chr, std::int32_t ibeg, std::int32_t nchar, std::int32_t iprerr,
            std::int32_t npunit, std::int32_t& istat) {
   if (tracing(1)) trace_list({"ENTER UFI2A"}, Count::Line2);
+  if (debugging(1)) trace_list({"INTEGR=", integr, " IBEG=", ibeg, " NCHAR=", nchar}, Count::Line2);
   istat = 0;
   const std::int64_t width = std::abs(static_cast<std::int64_t>(nchar));
   const std::int32_t w = static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX));
@@ -328,6 +335,8 @@ void ufi2a(std::int32_t integr, FixedText chr, std::int32_t ibeg, std::int32_t n
   if (nchar < 0 && w <= kMaxWidth)  // zero fill: every blank of the field, also left of a sign
     for (char& c : field_out(chr, ibeg, w, 0))
       if (c == ' ') c = '0';
+  if (debugging(1))
+    trace_list({"CHAR(IBEG...IBEG+NCHAR-1)=", shown_field(chr, ibeg, nchar < 0 ? -nchar : nchar)}, Count::Line2);
   if (tracing(1)) trace_list({"EXIT UFI2A - ISTAT=", istat}, Count::Line2);
 }
 
@@ -373,8 +382,8 @@ void uintch(std::int32_t integr, std::int32_t maxchr, FixedText chr, std::int32_
     }
   }
   if (debugging(0))
-    trace_fmt("(' LFILL=',I3,3X,'CHAR=',100A1)", {lfill, Val::pieces(chr.view().substr(0, static_cast<std::size_t>(std::max(0, m))), 1)},
-              Count::None);
+    trace_chars("(' LFILL=',I3,3X,'CHAR=',100A1)", {lfill}, chr.view().substr(0, static_cast<std::size_t>(std::max(0, m))),
+                100, Count::None);
   if (tracing(0)) trace_fmt("(' *** EXIT UINTCH')", {}, Count::None);
 }
 
@@ -392,8 +401,8 @@ void urelch(float real, std::int32_t mchar, FixedText chr, std::int32_t& numdec,
 
   auto finish = [&] {
     if (debugging(0))
-      trace_fmt("(' NFILL=',I2,3X,'CHAR=',100A1)", {nfill, Val::pieces(chr.view().substr(0, static_cast<std::size_t>(m)), 1)},
-                Count::None);
+      trace_chars("(' NFILL=',I2,3X,'CHAR=',100A1)", {nfill}, chr.view().substr(0, static_cast<std::size_t>(m)), 100,
+                  Count::None);
     if (tracing(0)) trace_list({"EXIT URELCH"}, Count::None);
   };
   // Too large for the integer part (also NaN): status 3, the field stays blank.
@@ -488,6 +497,10 @@ char fmtdig(float value, std::int32_t maxfld) {
 void uround(std::string_view type, std::int32_t value, std::int32_t round, std::string_view tround,
             std::int32_t& valuer, std::int32_t& istat) {
   if (tracing(0)) trace_list({"*** ENTER UROUND"});
+  // The words shown as what TYPE says they hold.
+  const bool real4 = blank_padded_equal(type, "REAL4");
+  auto word = [real4](std::int32_t w) { return real4 ? Val(std::bit_cast<float>(w)) : Val(w); };
+  if (debugging(0)) trace_list({"TYPE=", type, " VALUE=", word(value), " ROUND=", word(round), " TROUND=", tround});
   istat = 0;
   const bool high = blank_padded_equal(tround, "HIGH"), low = blank_padded_equal(tround, "LOW");
   const std::int32_t lp = uiox_.LP;
@@ -517,7 +530,7 @@ void uround(std::string_view type, std::int32_t value, std::int32_t round, std::
       if (r < INT32_MIN) r += u;
       result = static_cast<std::int32_t>(r);
     }
-  } else if (blank_padded_equal(type, "REAL4")) {
+  } else if (real4) {
     const float v = std::bit_cast<float>(value), u = std::bit_cast<float>(round);
     if (!(u > 0)) {
       error_line(lp,
@@ -541,6 +554,12 @@ void uround(std::string_view type, std::int32_t value, std::int32_t round, std::
   // An invalid rounding type has no result: it fails with status 3 and leaves VALUER alone.
   if (istat == 0 && !high && !low) istat = 3;
   if (istat == 0) valuer = result;
+  if (debugging(0)) {
+    if (istat == 0)
+      trace_list({"ISTAT=", istat, " VALUER=", word(valuer)});
+    else
+      trace_list({"ISTAT=", istat});
+  }
   if (tracing(0)) trace_list({"*** EXIT UROUND"});
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "frame/pages.hpp"
 #include "frame/words.hpp"
@@ -51,6 +53,20 @@ void trace_list(std::initializer_list<uio::Val> items, Count count) {
   uio::write_list(ucmdbx_.ICMPRU, items);
 }
 
+void trace_chars(std::string_view fmt, std::initializer_list<uio::Val> head, std::string_view chars,
+                 std::size_t per_line, Count count) {
+  std::vector<Val> items(head);
+  const std::size_t first = std::min(per_line, chars.size());
+  items.push_back(Val::pieces(chars.substr(0, first), 1));
+  count_line(count);
+  uio::write(ucmdbx_.ICMPRU, fmt, std::span<const Val>(items));
+  const std::string_view more = per_line == 50 ? "(1X,50A1)" : "(1X,100A1)";
+  for (std::size_t at = first; at < chars.size(); at += per_line) {
+    count_line(count);
+    uio::write(ucmdbx_.ICMPRU, more, {Val::pieces(chars.substr(at, per_line), 1)});
+  }
+}
+
 std::int32_t ubegin(std::string_view strng, std::int32_t lstrng) {
   if (tracing(0)) trace_list({"ENTER UBEGIN - LSTRNG=", lstrng});
   std::int32_t lbegin = 0;
@@ -80,8 +96,8 @@ std::int32_t uindex(std::string_view str1, std::int32_t lstr1, std::string_view 
   std::string_view s1 = cols(str1, lstr1), s2 = cols(str2, lstr2);
   if (tracing(1)) trace_fmt("(' *** ENTER UINDEX')", {});
   if (debugging(1)) {
-    trace_fmt("(' LSTR1=',I3,3X,'STR1=',100A1)", {lstr1, Val::pieces(s1, 1)});
-    trace_fmt("(' LSTR2=',I3,3X,'STR2=',100A1)", {lstr2, Val::pieces(s2, 1)});
+    trace_chars("(' LSTR1=',I3,3X,'STR1=',100A1)", {lstr1}, s1, 100);
+    trace_chars("(' LSTR2=',I3,3X,'STR2=',100A1)", {lstr2}, s2, 100);
   }
   std::int32_t ipos = 0;
   const auto n1 = static_cast<std::int32_t>(s1.size()), n2 = static_cast<std::int32_t>(s2.size());
@@ -118,8 +134,8 @@ std::int32_t uindxc(std::string_view str1, std::int32_t lstr1, std::string_view 
   std::string_view s1 = cols(str1, lstr1), s2 = cols(str2, lstr2);
   if (tracing(1)) trace_fmt("(' *** ENTER UINDXC')", {});
   if (debugging(1)) {
-    trace_fmt("(' LSTR1=',I3,3X,'STR1=',100A1)", {lstr1, Val::pieces(s1, 1)});
-    trace_fmt("(' LSTR2=',I3,3X,'STR2=',100A1)", {lstr2, Val::pieces(s2, 1)});
+    trace_chars("(' LSTR1=',I3,3X,'STR1=',100A1)", {lstr1}, s1, 100);
+    trace_chars("(' LSTR2=',I3,3X,'STR2=',100A1)", {lstr2}, s2, 100);
     trace_list({"CHKTYP=", chktyp});
   }
   // CHKTYP is a 4-character word: compared over 4 characters, upper case only.
@@ -294,8 +310,8 @@ void substr(std::string_view strng1, std::int32_t ibeg1, std::int32_t num, Fixed
     const char* src = strng1.data() + (ibeg1 - 1);
     char* dst = strng2.data() + (k - 1);
     if (debugging(2))
-      trace_fmt("(' IBEG1=',I4,3X,'NUM=',I4,3X,'IEND1=',I4,3X,'STRNG1(IBEG1...IBEG1+NUM)=',50A1)",
-                {ibeg1, num, static_cast<std::int64_t>(ibeg1) + num - 1, Val::pieces({src, static_cast<std::size_t>(n)}, 1)});
+      trace_chars("(' IBEG1=',I4,3X,'NUM=',I4,3X,'IEND1=',I4,3X,'STRNG1(IBEG1...IBEG1+NUM)=',50A1)",
+                  {ibeg1, num, static_cast<std::int64_t>(ibeg1) + num - 1}, {src, static_cast<std::size_t>(n)}, 50);
     // One character at a time, ascending: an overlapping move to a higher
     // position repeats the leading characters, and callers rely on that.
     for (std::int64_t j = 0; j < n; ++j) dst[j] = src[j];
@@ -310,8 +326,8 @@ void substr(std::string_view strng1, std::int32_t ibeg1, std::int32_t num, Fixed
       for (std::int64_t c = iend + 1; c <= stop; ++c) strng2[static_cast<std::size_t>(c - 1)] = ' ';
     }
     if (debugging(2))
-      trace_fmt("(' ISTRT2=',I4,3X,'NUM=',I4,3X,'IEND2=',I4,3X,'STRNG2(ISTRT2...ISTRT2+NUM)=',50A1)",
-                {k, num, k + num - 1, Val::pieces({dst, static_cast<std::size_t>(n)}, 1)});
+      trace_chars("(' ISTRT2=',I4,3X,'NUM=',I4,3X,'IEND2=',I4,3X,'STRNG2(ISTRT2...ISTRT2+NUM)=',50A1)",
+                  {k, num, k + num - 1}, {dst, static_cast<std::size_t>(n)}, 50);
   }
   if (tracing(2)) trace_fmt("(' *** EXIT SUBSTR')", {});
 }
@@ -382,15 +398,15 @@ void uleftc(FixedText string, std::int32_t nchar, std::int32_t& lchar) {
   }
   if (tracing(1)) {
     std::int32_t shown = n == 0 ? 0 : std::max(0, lchar);
-    trace_fmt("(' *** EXIT ULEFTC - LCHAR=',I2,3X,'STRING=',100A1)",
-              {n == 0 ? std::int32_t{0} : lchar, Val::pieces(string.view().substr(0, static_cast<std::size_t>(shown)), 1)});
+    trace_chars("(' *** EXIT ULEFTC - LCHAR=',I2,3X,'STRING=',100A1)",
+                {n == 0 ? std::int32_t{0} : lchar}, string.view().substr(0, static_cast<std::size_t>(shown)), 100);
   }
 }
 
 void urghtc(FixedText string, std::int32_t nchar, std::int32_t& lbegin) {
   const std::int32_t n = std::max(0, clamp_count(nchar, string.size()));
   const std::string_view s = string.view().substr(0, static_cast<std::size_t>(n));
-  if (tracing(0)) trace_fmt("(' ENTER URGHTC - NCHAR=',I2,' STRING=',100A1)", {nchar, Val::pieces(s, 1)});
+  if (tracing(0)) trace_chars("(' ENTER URGHTC - NCHAR=',I2,' STRING=',100A1)", {nchar}, s, 100);
   if (n > 0) {
     if (string.col(static_cast<std::size_t>(n)) != ' ') {
       lbegin = ubegin(s, n);
@@ -410,7 +426,7 @@ void urghtc(FixedText string, std::int32_t nchar, std::int32_t& lbegin) {
     }
   }
   if (tracing(0))
-    trace_fmt("(' EXIT URGHTC - LBEGIN=',I2,' STRING=',100A1)", {n > 0 ? lbegin : std::int32_t{0}, Val::pieces(s, 1)});
+    trace_chars("(' EXIT URGHTC - LBEGIN=',I2,' STRING=',100A1)", {n > 0 ? lbegin : std::int32_t{0}}, s, 100);
 }
 
 void ucp2lc(std::string_view strold, FixedText strnew, std::int32_t& istat) {

@@ -25,6 +25,12 @@ bool debugging(int threshold);
 enum class Count { Line, Line2, None };
 void trace_fmt(std::string_view fmt, std::initializer_list<uio::Val> items, Count count = Count::Line);
 void trace_list(std::initializer_list<uio::Val> items, Count count = Count::Line);
+// A trace line whose format ends in an nA1 list over `chars` (n = per_line):
+// the line takes the first per_line characters and the rest follow on lines
+// of per_line characters after one blank, each counted like the first. (A
+// reversion of such a format would give its integer fields a character.)
+void trace_chars(std::string_view fmt, std::initializer_list<uio::Val> head, std::string_view chars,
+                 std::size_t per_line, Count count = Count::Line);
 
 // A Fortran character argument seen as `count` characters: a one-character
 // array arrives with hidden length 1 and carries no size, so its count is

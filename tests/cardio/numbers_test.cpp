@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -418,6 +419,63 @@ TEST_F(PrintFile, TraceLinesOfUintchAreNotCounted) {
   ucmdbx_ = saved;
   const std::vector<std::string> want = {" *** ENTER UINTCH", " LFILL=  3   CHAR= -12", " *** EXIT UINTCH"};
   EXPECT_EQ(lines(), want);
+}
+
+TEST_F(PrintFile, LongFieldInTheValueLineGoesOnOnAFurtherLine) {
+  const auto saved = ucmdbx_;
+  ucmdbx_ = {kUnit, 0, 2};
+  const std::string text = std::string(50, ' ') + "1234567890";
+  std::int32_t v = 0, st = 9;
+  ufa2i(text, 1, 60, v, 1, kUnit, st);
+  ucmdbx_ = saved;
+  EXPECT_EQ(v, 1234567890);
+  EXPECT_EQ(st, 0);
+  const auto got = lines();
+  auto at = std::find(got.begin(), got.end(),
+                      " NVALUE=  1   IBEG=  1   NCHAR= 60   CHAR(IBEG...IBEG+NCHAR-1)=" + std::string(50, ' '));
+  ASSERT_NE(at, got.end());
+  EXPECT_NE(std::find(at, got.end(), " 1234567890"), got.end());
+  EXPECT_NE(std::find(at, got.end(), " INTEGR=1234567890"), got.end());
+}
+
+TEST_F(PrintFile, ValueLinesOfTheWritersAndUround) {
+  // uff2a and uround show their values when ICMDBG exceeds 0, ufi2a when it exceeds 1.
+  const auto saved = ucmdbx_;
+  const auto saved_lp = uiox_.LP;
+  uiox_.LP = kUnit;
+  std::string f(6, '?'), g(4, '?');
+  std::int32_t ndec = 2, st = 0, r = 0;
+  ucmdbx_ = {kUnit, 0, 1};
+  uff2a(1.5f, {f.data(), f.size()}, 1, 6, ndec, 0, kUnit, st);
+  ufi2a(-5, {g.data(), g.size()}, 1, -4, 0, kUnit, st);
+  uround("REAL4", std::bit_cast<std::int32_t>(7.5f), std::bit_cast<std::int32_t>(5.f), "LOW ", r, st);
+  uround("INT4", 11, 0, "HIGH", r, st);
+  ucmdbx_ = {kUnit, 0, 2};
+  ufi2a(-5, {g.data(), g.size()}, 1, -4, 0, kUnit, st);
+  ucmdbx_ = saved;
+  uiox_.LP = saved_lp;
+  // As gfortran writes these items list-directed. The lines that hold reals
+  // are matched up to the first real: the list form of reals is the unit
+  // layer's own business.
+  const std::vector<std::string> want = {
+      " REALVL=",
+      " CHAR(IBEG...IBEG+NCHAR-1)=  1.50",
+      " TYPE=REAL4 VALUE=",
+      " ISTAT=           0  VALUER=",
+      " TYPE=INT4 VALUE=          11  ROUND=           0  TROUND=HIGH",
+      " ISTAT=           2",
+      " INTEGR=          -5  IBEG=           1  NCHAR=          -4",
+      " CHAR(IBEG...IBEG+NCHAR-1)=00-5",
+  };
+  std::vector<std::string> got;
+  for (const auto& l : lines())
+    for (const char* head : {" REALVL=", " CHAR(", " INTEGR=", " TYPE=", " ISTAT="})
+      if (l.rfind(head, 0) == 0) got.push_back(l);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const bool prefix_only = i == 0 || i == 2 || i == 3;
+    EXPECT_EQ(prefix_only ? got[i].substr(0, want[i].size()) : got[i], want[i]);
+  }
 }
 
 // ---- stand-alone ----------------------------------------------------------------

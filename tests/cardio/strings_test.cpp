@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cardio/strings.hpp"
 #include "platform/uio.hpp"
@@ -320,27 +322,65 @@ TEST_F(Udnxwd, NewLineDropsTheRestAndPromptsOnlyWhenAsked) {
   EXPECT_EQ(slurp(dir_ + "/print"), "\nWORD?" + std::string(75, ' ') + "\n\n\n");
 }
 
-TEST(Trace, EnterAndExitLinesOnTheTraceUnit) {
-  char d[] = "/tmp/strtrace.XXXXXX";
-  ASSERT_NE(mkdtemp(d), nullptr);
-  const std::string file = std::string(d) + "/trace";
-  ASSERT_EQ(uio::open(43, {.file = file}), 0);
-  const auto saved = ucmdbx_;
-  ucmdbx_ = {43, 1, 0};
+// Trace and debug lines written on a trace file through UCMDBX.
+class Trace : public ::testing::Test {
+ protected:
+  static constexpr int kUnit = 43;
+  void SetUp() override {
+    char d[] = "/tmp/strtrace.XXXXXX";
+    ASSERT_NE(mkdtemp(d), nullptr);
+    dir_ = d;
+    ASSERT_EQ(uio::open(kUnit, {.file = dir_ + "/trace"}), 0);
+    saved_ = ucmdbx_;
+  }
+  void TearDown() override {
+    ucmdbx_ = saved_;
+    uio::reset_for_tests();
+    std::string cmd = "rm -rf " + dir_;
+    (void)!system(cmd.c_str());
+  }
+  // Everything written so far; the trace switches are restored first.
+  std::string text() {
+    ucmdbx_ = saved_;
+    EXPECT_EQ(uio::close(kUnit), 0);
+    return slurp(dir_ + "/trace");
+  }
+  std::string dir_;
+  volmar_ucmdbx saved_{};
+};
+
+TEST_F(Trace, EnterAndExitLinesOnTheTraceUnit) {
+  ucmdbx_ = {kUnit, 1, 0};
   std::string s = "  AB ";
   std::int32_t lchar = 0;
   uleftc({s.data(), s.size()}, 5, lchar);  // threshold 1: silent at level 1
   EXPECT_EQ(uckcmt(" $", "$*"), 2);        // threshold 0, with ubegin's lines between
-  ucmdbx_ = saved;
-  ASSERT_EQ(uio::close(43), 0);
-  const std::string out = slurp(file);
+  const std::string out = text();
   EXPECT_NE(out.find(" *** ENTER UCKCMT\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" ENTER UBEGIN - LSTRNG="), std::string::npos) << out;
   EXPECT_NE(out.find(" *** EXIT UCKCMT - IRETRN= 2\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("ULEFTC"), std::string::npos) << out;
-  uio::reset_for_tests();
-  std::string cmd = std::string("rm -rf ") + d;
-  (void)!system(cmd.c_str());
+}
+
+TEST_F(Trace, LongTextsInDebugLinesGoOnOnFurtherLines) {
+  // The characters of a debug line run 50 (or 100) to a line; what is left
+  // goes on further lines instead of ending the run on a format error.
+  ucmdbx_ = {kUnit, 0, 3};
+  const std::string s1 = std::string(50, 'A') + "BCDEFGHIJK";
+  std::string s2(60, '.');
+  substr(s1, 1, 60, {s2.data(), s2.size()}, -1);
+  const std::string s3 = std::string(100, 'X') + "YZ";
+  EXPECT_EQ(uindex(s3, 102, "YZ", 2), 101);
+  EXPECT_EQ(s2, s1);
+  std::vector<std::string> lines;
+  std::istringstream in(text());
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto has = [&](const std::string& want) { return std::find(lines.begin(), lines.end(), want) != lines.end(); };
+  EXPECT_TRUE(has(" IBEG1=   1   NUM=  60   IEND1=  60   STRNG1(IBEG1...IBEG1+NUM)=" + std::string(50, 'A')));
+  EXPECT_TRUE(has(" ISTRT2=   1   NUM=  60   IEND2=  60   STRNG2(ISTRT2...ISTRT2+NUM)=" + std::string(50, 'A')));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), " BCDEFGHIJK"), 2);
+  EXPECT_TRUE(has(" LSTR1=102   STR1=" + std::string(100, 'X')));
+  EXPECT_TRUE(has(" YZ"));
 }
 
 }  // namespace
