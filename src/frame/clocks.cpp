@@ -2,9 +2,6 @@
 // forms, CPU laps for the run timers, a stopwatch and a wait.
 #include "frame/clocks.hpp"
 
-#include <sys/times.h>
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +14,7 @@
 #include <thread>
 
 #include "frame/pages.hpp"
+#include "platform/os.hpp"
 #include "platform/uio.hpp"
 #include "volmar/clocks.h"
 #include "volmar/records.h"
@@ -32,12 +30,10 @@ struct ProcessTimes {
 };
 
 ProcessTimes process_times() {
-  struct tms t{};
-  const clock_t real = ::times(&t);
-  const std::int64_t tck = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
+  const platform::ProcessTicks t = platform::process_ticks();
+  const std::int64_t tck = platform::ticks_per_second();
   auto ms = [tck](std::int64_t ticks) { return ticks * 1000 / tck; };
-  return {ms(static_cast<std::int64_t>(real)), ms(static_cast<std::int64_t>(t.tms_utime)),
-          ms(static_cast<std::int64_t>(t.tms_stime))};
+  return {ms(t.real), ms(t.user), ms(t.system)};
 }
 
 // The clock now, as local time or UTC. A leap second reads as 59.

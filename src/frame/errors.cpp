@@ -2,11 +2,6 @@
 // end of a run: summary, removal of the process's temporary files, exit.
 #include "frame/errors.hpp"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -20,6 +15,7 @@
 #include "frame/identity.hpp"
 #include "frame/pages.hpp"
 #include "frame/tokens.hpp"
+#include "platform/os.hpp"
 #include "platform/uio.hpp"
 #include "volmar/errors.h"
 #include "volmar/fixed_text.hpp"
@@ -376,19 +372,11 @@ std::int32_t kudclean() {
   // The files are found and removed here rather than by "rm -f" through a
   // shell: only regular files of this user that carry this process's suffix.
   const std::array<std::string, 2> patterns = {"TEMP.*." + suffix, "mirk_tmp_file.*." + suffix};
-  DIR* dir = opendir("/tmp");
-  if (dir == nullptr) return 0;
-  const uid_t me = geteuid();
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
+  for (const std::string& name : platform::directory_entries("/tmp")) {
     bool ours = std::any_of(patterns.begin(), patterns.end(),
-                            [&](const std::string& p) { return fnmatch(p.c_str(), name, 0) == 0; });
-    if (!ours) continue;
-    std::string path = std::string("/tmp/") + name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me) unlink(path.c_str());
+                            [&](const std::string& p) { return platform::matches_wildcard(p, name); });
+    if (ours) platform::remove_own_regular_file("/tmp/" + name);
   }
-  closedir(dir);
   return 0;
 }
 

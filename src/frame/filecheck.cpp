@@ -1,10 +1,6 @@
 // File checks, the message dialog and the PE-code map.
 #include "frame/filecheck.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "platform/motif.hpp"
+#include "platform/os.hpp"
 #include "platform/spawn.hpp"
 #include "platform/uio.hpp"
 
@@ -42,8 +39,7 @@ std::vector<_pe_map_struct*>& earlier_tables() {
 void check_access_mode(const char* pathname, const char* mode, std::int32_t& ireturn, std::int32_t iprint) {
   ireturn = 0;
   const char* path = pathname ? pathname : "";
-  struct stat st{};
-  if (stat(path, &st) != 0) {
+  if (!platform::file_status(path).exists) {
     if (iprint == 1) uio::printf_out("ERROR in check_mode: pathname %s not found.\n", path);
     ireturn = 1;
     return;
@@ -56,8 +52,7 @@ void check_access_mode(const char* pathname, const char* mode, std::int32_t& ire
     return;
   }
   // Access as the effective user gets it: owner, group, other bits and privileges alike.
-  int want = read_only ? R_OK : (R_OK | W_OK);
-  if (faccessat(AT_FDCWD, path, want, AT_EACCESS) == 0) return;
+  if (platform::effective_access(path, !read_only)) return;
   if (iprint == 1) {
     uio::printf_out("ERROR in check_mode: pathname %s cannot be opened for mode '%s'.\n", path, m);
     std::string command = std::string("ls -l ") + path;
@@ -79,14 +74,14 @@ void check_exist(const char* name, const char* type, std::int32_t& iexist, std::
     iexist = -1;
     return;
   }
-  struct stat st{};
-  if (stat(n, &st) != 0) {
+  const platform::FileStatus st = platform::file_status(n);
+  if (!st.exists) {
     if (iprint == 1) uio::printf_out("ERROR: %s %s not found.\n", t, n);
     iexist = 0;
     return;
   }
   // Zero bytes, not zero blocks: a sparse or inline-data file has content.
-  if (is_file && st.st_size == 0) {
+  if (is_file && st.size == 0) {
     if (iprint == 1) uio::printf_out("ERROR: %s %s found but has a size of zero.\n", t, n);
     iexist = -2;
   }

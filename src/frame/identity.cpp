@@ -3,8 +3,6 @@
 // run frame are made here and nowhere else above the platform layer.
 #include "frame/identity.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include "frame/pages.hpp"
 #include "frame/words.hpp"
+#include "platform/os.hpp"
 #include "platform/uio.hpp"
 #include "volmar/identity.h"
 #include "volmar/records.h"
@@ -75,13 +74,9 @@ std::string process_suffix(std::int32_t pid, std::int32_t hostid) {
 
 std::string process_suffix() { return process_suffix(getpid2(), gethostid2()); }
 
-std::int32_t getpid2() { return static_cast<std::int32_t>(::getpid()); }
+std::int32_t getpid2() { return platform::process_id(); }
 
-// gethostid gives a long; only its low 32 bits are the host id, and the high
-// bit of those is the sign.
-std::int32_t gethostid2() {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(::gethostid() & 0xffffffffL));
-}
+std::int32_t gethostid2() { return platform::host_id(); }
 
 void set_upvrsx(std::string_view pgmvrn, std::string_view pgmvrd, std::string_view pgmnam,
                 std::int32_t mpgmrg, std::string_view pgmcmp, std::string_view pgmsys) {
@@ -162,14 +157,12 @@ int putenv_(std::string_view name_value) {
   if (eq == std::string_view::npos || eq == 0) return -1;
   std::string name(name_value.substr(0, eq));
   std::string value(name_value.substr(eq + 1));
-  // setenv keeps its own copy, so the caller may reuse its text.
-  return ::setenv(name.c_str(), value.c_str(), 1) == 0 ? 0 : -1;
+  // The environment keeps its own copy, so the caller may reuse its text.
+  return platform::set_environment(name, value) ? 0 : -1;
 }
 
 int system_(std::string_view command) {
-  uio::flush_all();  // lines written so far come before the command's own
-  std::string cmd(command);
-  return std::system(cmd.c_str());
+  return platform::run_shell_command(std::string(command));
 }
 
 std::string get_pwd() { return env_value("PWD"); }

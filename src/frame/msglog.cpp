@@ -1,14 +1,13 @@
 // Message log and routine trace.
 #include "frame/msglog.hpp"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/os.hpp"
 #include "platform/uio.hpp"
 #include "volmar/msglog.h"
 
@@ -209,9 +208,8 @@ std::string format_timestamp(std::int64_t seconds, std::int64_t microseconds) {
 }
 
 const char* gettimestamp() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  std::string s = format_timestamp(tv.tv_sec, tv.tv_usec);
+  const platform::WallClock now = platform::wall_clock();
+  std::string s = format_timestamp(now.seconds, now.microseconds);
   std::snprintf(timestamp_buffer, sizeof timestamp_buffer, "%s", s.c_str());
   return timestamp_buffer;
 }

@@ -1,0 +1,83 @@
+// Thin wrappers over the POSIX calls the library needs above the unit layer.
+#include "platform/os.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/times.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/uio.hpp"
+
+namespace volmar::platform {
+
+ProcessTicks process_ticks() {
+  struct tms t{};
+  const clock_t real = ::times(&t);
+  return {static_cast<std::int64_t>(real), static_cast<std::int64_t>(t.tms_utime),
+          static_cast<std::int64_t>(t.tms_stime)};
+}
+
+std::int64_t ticks_per_second() {
+  const long tck = ::sysconf(_SC_CLK_TCK);
+  return tck > 0 ? tck : 100;
+}
+
+WallClock wall_clock() {
+  timeval tv{};
+  ::gettimeofday(&tv, nullptr);
+  return {static_cast<std::int64_t>(tv.tv_sec), static_cast<std::int64_t>(tv.tv_usec)};
+}
+
+std::int32_t process_id() { return static_cast<std::int32_t>(::getpid()); }
+
+// gethostid gives a long; only its low 32 bits are the host id, and the high
+// bit of those is the sign.
+std::int32_t host_id() {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(::gethostid() & 0xffffffffL));
+}
+
+bool set_environment(const std::string& name, const std::string& value) {
+  return ::setenv(name.c_str(), value.c_str(), 1) == 0;
+}
+
+int run_shell_command(const std::string& command) {
+  uio::flush_all();  // lines written so far come before the command's own
+  return std::system(command.c_str());
+}
+
+std::vector<std::string> directory_entries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* entry = ::readdir(d)) names.emplace_back(entry->d_name);
+  ::closedir(d);
+  return names;
+}
+
+bool matches_wildcard(const std::string& pattern, const std::string& name) {
+  return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+}
+
+bool remove_own_regular_file(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+FileStatus file_status(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::int64_t>(st.st_size)};
+}
+
+bool effective_access(const std::string& path, bool write) {
+  const int want = write ? (R_OK | W_OK) : R_OK;
+  return ::faccessat(AT_FDCWD, path.c_str(), want, AT_EACCESS) == 0;
+}
+
+}  // namespace volmar::platform

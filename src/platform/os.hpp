@@ -1,0 +1,59 @@
+// Process, clock, environment and file-system facts from the operating
+// system, for the layers above that must not know its interfaces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace volmar::platform {
+
+// ---- clocks ----------------------------------------------------------------
+struct ProcessTicks {
+  std::int64_t real = 0;    // elapsed real time since an arbitrary point
+  std::int64_t user = 0;    // CPU time spent in this process
+  std::int64_t system = 0;  // CPU time the system spent for this process
+};
+// The process times, in clock ticks.
+ProcessTicks process_ticks();
+// Clock ticks per second; 100 when the system does not say.
+std::int64_t ticks_per_second();
+
+struct WallClock {
+  std::int64_t seconds = 0;       // since 1970-01-01 00:00:00 UTC
+  std::int64_t microseconds = 0;  // 0..999999 within the second
+};
+WallClock wall_clock();
+
+// ---- process and host ---------------------------------------------------------
+std::int32_t process_id();
+// The host id: the low 32 bits of the system's value, as a signed number.
+std::int32_t host_id();
+// Sets (or replaces) the environment variable `name`; the environment keeps
+// its own copy. False when the system refuses it.
+bool set_environment(const std::string& name, const std::string& value);
+// Flushes all units, then runs `command` through the shell and waits for it.
+// Returns what the C library's system() returns.
+int run_shell_command(const std::string& command);
+
+// ---- files -------------------------------------------------------------------
+// The names of the entries of directory `dir` in the order the system lists
+// them ("." and ".." included); empty when it cannot be read.
+std::vector<std::string> directory_entries(const std::string& dir);
+// Whether `name` matches the shell wildcard `pattern` (*, ?, [...]); '/' and a
+// leading '.' match like any other character, a backslash quotes the next one.
+bool matches_wildcard(const std::string& pattern, const std::string& name);
+// Removes `path` only when it is itself (not through a link) a regular file
+// owned by the effective user. True when it was removed.
+bool remove_own_regular_file(const std::string& path);
+
+struct FileStatus {
+  bool exists = false;    // a link counts by what it points to
+  std::int64_t size = 0;  // bytes
+};
+FileStatus file_status(const std::string& path);
+// Whether the effective user may read (and, with `write`, also write) `path`,
+// as the system grants it: permission bits, groups and privileges alike.
+bool effective_access(const std::string& path, bool write);
+
+}  // namespace volmar::platform
