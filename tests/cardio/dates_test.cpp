@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "cardio/dates.hpp"
-#include "frame/print_capture.hpp"
 #include "platform/uio.hpp"
+#include "support/capture.hpp"
+#include "support/child.hpp"
+#include "support/words.hpp"
 #include "volmar/records.h"
 
 using namespace volmar::cardio;
@@ -22,13 +24,7 @@ namespace {
 constexpr int kLp = 61, kDebug = 62, kLpe = 63, kIpr = 64;
 constexpr std::int32_t S = 777;  // a word the parser must leave alone
 
-std::int32_t w(const char* text) {
-  char b[4] = {' ', ' ', ' ', ' '};
-  std::memcpy(b, text, std::min<std::size_t>(std::strlen(text), 4));
-  std::int32_t v;
-  std::memcpy(&v, b, 4);
-  return v;
-}
+using volmar_test::word;
 
 const std::string kGiven = std::string(28, ' ') + "Given date string: ";
 
@@ -44,17 +40,17 @@ class Dates : public ::testing::Test {
     ionum_.IPR = kIpr;
     errdat_.IOERR = kIpr;
     where_.IOPNUM = 0;
-    where_.OPNAME[0] = where_.OPNAME[1] = w("    ");
+    where_.OPNAME[0] = where_.OPNAME[1] = word("    ");
     udatas_ = {};
-    udatas_.IBLNK = w(" ");
-    udatas_.IASTR = w("*");
-    udatas_.IPOUND = w("#");
-    udatas_.IPRCNT = w("%");
+    udatas_.IBLNK = word(" ");
+    udatas_.IASTR = word("*");
+    udatas_.IPOUND = word("#");
+    udatas_.IPRCNT = word("%");
     hdflts_ = {};
     hdflts_.TIME[1] = 3;
-    hdflts_.TIME[2] = w("CST");
+    hdflts_.TIME[2] = word("CST");
     hdflts_.TDATES[3] = 2007;
-    hdflts_.CLKZON = w("E");
+    hdflts_.CLKZON = word("E");
     modctl_ = {0, 0, 0};
     fpwarn_ = {1, 0, 0};
     unsetenv("IQDLDB");
@@ -105,7 +101,7 @@ class Dates : public ::testing::Test {
 std::string warning(const char* num_text) { return std::string("0**WARNING** in QDKDAT (") + num_text; }
 
 TEST_F(Dates, AbsoluteDatesYearsHoursAndZones) {
-  const std::int32_t BL = w(" "), AS = w("*"), EST = w("EST"), Z = w("Z");
+  const std::int32_t BL = word(" "), AS = word("*"), EST = word("EST"), Z = word("Z");
   // Internal hours from Python: hours from 1900-01-01 00 to the date and hour,
   // plus the hours the zone is behind UTC.
   const DateCase cases[] = {
@@ -127,7 +123,7 @@ TEST_F(Dates, AbsoluteDatesYearsHoursAndZones) {
        {warning("17) Unexpected end of characters in date field."), kGiven + "0115/2007"}},
       // An unknown zone is stored and corrects nothing.
       {"0115/2007/12XYZ",
-       {938292, 1, 15, 2007, 12, w("XYZ"), 0},
+       {938292, 1, 15, 2007, 12, word("XYZ"), 0},
        1,
        {warning("16) Given time zone code is invalid."), kGiven + "0115/2007/12XYZ"}},
       {"011512ABCDE",
@@ -165,7 +161,7 @@ TEST_F(Dates, TwoDigitYearsOn20260615) {
     EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;  // the child ran the cases
     return;
   }
-  const std::int32_t BL = w(" "), EST = w("EST"), Z = w("Z");
+  const std::int32_t BL = word(" "), EST = word("EST"), Z = word("Z");
   const DateCase cases[] = {
       {"011530", {S, 1, 15, 2030, -1, BL, 0}, 0, {}},  // a pair of 25 or more is a year
       {"011525", {S, 1, 15, 2025, -1, BL, 0}, 0, {}},
@@ -189,7 +185,8 @@ TEST_F(Dates, TwoDigitYearsOn20260615) {
 }
 
 TEST_F(Dates, RelativeFormsAndFieldLimits) {
-  const std::int32_t BL = w(" "), AS = w("*"), PD = w("#"), PC = w("%"), CST = w("CST"), EST = w("EST");
+  const std::int32_t BL = word(" "), AS = word("*"), PD = word("#"), PC = word("%");
+  const std::int32_t CST = word("CST"), EST = word("EST");
   const DateCase cases[] = {
       {"*", {0, AS, 0, AS, -1, BL, 0}, 0, {}},
       {"*-1012", {0, AS, -10, AS, 12, BL, 0}, 0, {}},  // the last two of four digits are the hour
@@ -311,24 +308,24 @@ TEST_F(Dates, MessagePrinterClassesSwitchesAndNumbers) {
 }
 
 TEST_F(Dates, WarningsCountAsModelRunNotesExceptThroughTheCardFrontEnd) {
-  where_.OPNAME[0] = w("FLOW");
-  where_.OPNAME[1] = w("OP");
+  where_.OPNAME[0] = word("FLOW");
+  where_.OPNAME[1] = word("OP");
   where_.IOPNUM = 3;
   errdat_.NWARN = 0;
   toterz_.NWARNT = 0;
   const char* card = "0115/2007";
-  for (int c = 0; c < 80; ++c) ufreei_.IBUF[c] = w(c < 9 ? std::string(1, card[c]).c_str() : " ");
+  for (int c = 0; c < 80; ++c) ufreei_.IBUF[c] = word(c < 9 ? std::string(1, card[c]).c_str() : " ");
   std::array<std::int32_t, 7> itbuf{};
   std::int32_t ierr = 0;
   qdkdat(1, 9, itbuf, ierr);
   EXPECT_EQ(ierr, 1);
   EXPECT_EQ(errdat_.NWARN, 0);
   EXPECT_EQ(where_.IOPNUM, 3);
-  EXPECT_EQ(where_.OPNAME[0], w("FLOW"));
-  EXPECT_EQ(where_.OPNAME[1], w("OP"));
+  EXPECT_EQ(where_.OPNAME[0], word("FLOW"));
+  EXPECT_EQ(where_.OPNAME[1], word("OP"));
   qdldat(card, itbuf, ierr);
   EXPECT_EQ(errdat_.NWARN, 1);
-  where_.OPNAME[0] = where_.OPNAME[1] = w(" ");
+  where_.OPNAME[0] = where_.OPNAME[1] = word(" ");
   toterz_ = {};
   killcd_ = {};
 }
@@ -337,7 +334,7 @@ TEST_F(Dates, CardFrontEndTellsDatesFromOtherFields) {
   const std::string card = "* 0115  AB12 1A  * #3 12 LASTPP24X";
   for (int c = 0; c < 80; ++c) {
     const char ch = c < static_cast<int>(card.size()) ? card[static_cast<std::size_t>(c)] : ' ';
-    ufreei_.IBUF[c] = w(std::string(1, ch).c_str());
+    ufreei_.IBUF[c] = word(std::string(1, ch).c_str());
   }
   struct Cols {
     std::int32_t isx, iex;
@@ -367,7 +364,7 @@ TEST_F(Dates, CardFrontEndTellsDatesFromOtherFields) {
 }
 
 TEST_F(Dates, DebugLinesFollowTokenThresholds) {
-  for (int c = 0; c < 80; ++c) ufreei_.IBUF[c] = w(c >= 2 && c < 6 ? std::string(1, "0115"[c - 2]).c_str() : " ");
+  for (int c = 0; c < 80; ++c) ufreei_.IBUF[c] = word(c >= 2 && c < 6 ? std::string(1, "0115"[c - 2]).c_str() : " ");
   setenv("IQDLDB", "1", 1);
   setenv("IQDLTR", "1", 1);
   qdldbg("I", 0, "");
@@ -428,13 +425,13 @@ TEST_F(Dates, ZoneTable) {
                         {"INTL", 100, 0}, {"9999", 100, 0}, {"ZZZ", 0, 1}, {"est", 0, 1}};
   for (const auto& c : cases) {
     std::int32_t itzc = -1, istat = -1;
-    qdkdtc(w(c.code), itzc, istat);
+    qdkdtc(word(c.code), itzc, istat);
     EXPECT_EQ(itzc, c.hours) << c.code;
     EXPECT_EQ(istat, c.status) << c.code;
   }
   udebug_.IQDLTR = 2;
   std::int32_t itzc, istat;
-  qdkdtc(w("PST"), itzc, istat);
+  qdkdtc(word("PST"), itzc, istat);
   EXPECT_EQ(lines(kDebug), std::vector<std::string>{" EXIT QDKDTC - ISTAT= 0 ITZC=   8"});
 }
 
@@ -463,7 +460,7 @@ TEST_F(Dates, DaylightSavingByTheRuleOfTheYear) {
   EXPECT_TRUE(lines(kDebug).empty());
 
   // Clock zone "Z": never daylight time, and the date is neither read nor filled.
-  hdflts_.CLKZON = w("Z");
+  hdflts_.CLKZON = word("Z");
   std::array<std::int32_t, 6> date = {2007, 0, 7, 1, 1200, 0};
   std::int32_t dls = -1;
   qdkdls(1, date, dls);
@@ -471,7 +468,7 @@ TEST_F(Dates, DaylightSavingByTheRuleOfTheYear) {
   EXPECT_EQ(date, (std::array<std::int32_t, 6>{2007, 0, 7, 1, 1200, 0}));
 
   // An unknown clock zone is reported and counts as "E"; trace and debug lines.
-  hdflts_.CLKZON = w("Q");
+  hdflts_.CLKZON = word("Q");
   udebug_.IQDLTR = 1;
   udebug_.IQDLDB = 1;
   qdkdls(0, date, dls);

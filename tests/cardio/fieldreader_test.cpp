@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "cardio/fieldreader.hpp"
-#include "frame/print_capture.hpp"
 #include "platform/uio.hpp"
+#include "support/capture.hpp"
+#include "support/page_state.hpp"
 #include "volmar/fieldreader.h"
 #include "volmar/records.h"
 

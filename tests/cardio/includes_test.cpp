@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "cardio/includes.hpp"
-#include "frame/print_capture.hpp"
+#include "support/capture.hpp"
+#include "support/page_state.hpp"
+#include "support/temp_dir.hpp"
 #include "volmar/includes.h"
 #include "volmar/records.h"
 
@@ -31,9 +33,7 @@ class Includes : public ::testing::Test {
  protected:
   void SetUp() override {
     volmar_test::reset_page_state();
-    char tmpl[] = "/tmp/volmar_incl_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
     set_dir(dir_.string() + "/");
     print_.open(30);
     upagex_.NPSPAG[29] = 1;  // already on its first page: no header
@@ -45,7 +45,6 @@ class Includes : public ::testing::Test {
     uerorx_ = kInitialErrors;
     uoptnx_.NOVPRT = 2;
     volmar_test::reset_page_state();
-    fs::remove_all(dir_);
   }
 
   void set_dir(const std::string& d) { volmar_test::set_text(uinclx_.DIRINCL, sizeof(uinclx_.DIRINCL), d.c_str()); }
@@ -89,7 +88,8 @@ class Includes : public ::testing::Test {
     return got;
   }
 
-  fs::path dir_;
+  volmar_test::TempDir tmp_{"volmar_incl_"};
+  const fs::path dir_ = tmp_.path();
   volmar_test::Printout print_;
   std::string recold_, recnew_;
   std::int32_t nstlvl_ = 0, lrecnew_ = -1, istat_ = -1;

@@ -9,14 +9,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cardio/numbers.hpp"
 #include "platform/uio.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 #include "volmar/numbers.h"
 #include "volmar/records.h"
 
@@ -220,22 +222,19 @@ class PrintFile : public ::testing::Test {
  protected:
   static constexpr int kUnit = 44;
   void SetUp() override {
-    char d[] = "/tmp/numbers.XXXXXX";
-    ASSERT_NE(mkdtemp(d), nullptr);
-    dir_ = d;
+    tmp_.emplace("numbers.");  // a fresh directory on each call: tests call SetUp again
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->str();
     ASSERT_EQ(uio::open(kUnit, {.file = dir_ + "/print"}), 0);
   }
   void TearDown() override {
     uio::reset_for_tests();
-    std::string cmd = "rm -rf " + dir_;
-    (void)!system(cmd.c_str());
+    tmp_.reset();
   }
   // Everything written on the unit so far, as lines.
   std::vector<std::string> lines() {
     uio::close(kUnit);
-    std::ifstream in(dir_ + "/print");
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
+    std::vector<std::string> out = volmar_test::read_lines(dir_ + "/print");
     EXPECT_EQ(uio::open(kUnit, {.file = dir_ + "/print", .status = uio::Status::Old}), 0);
     return out;
   }
@@ -246,6 +245,7 @@ class PrintFile : public ::testing::Test {
       if (l.find(std::string("- IN ") + name + " -") != std::string::npos) out.push_back(l);
     return out;
   }
+  std::optional<volmar_test::TempDir> tmp_;
   std::string dir_;
 };
 

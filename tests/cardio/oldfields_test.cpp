@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "cardio/oldfields.hpp"
-#include "frame/print_capture.hpp"
+#include "support/capture.hpp"
+#include "support/page_state.hpp"
+#include "support/words.hpp"
 #include "volmar/oldfields.h"
 #include "volmar/records.h"
 
@@ -20,12 +22,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::int32_t word(const std::string& four) {
-  std::string w = (four + "    ").substr(0, 4);
-  std::int32_t v;
-  std::memcpy(&v, w.data(), 4);
-  return v;
-}
+using volmar_test::word;
 std::int32_t col_word(char c) { return word(std::string(1, c)); }
 
 // The card as 80 words, one column each, blank after the text.

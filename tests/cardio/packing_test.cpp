@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cardio/packing.hpp"
-#include "frame/print_capture.hpp"
+#include "support/capture.hpp"
 #include "volmar/packing.h"
 #include "volmar/records.h"
 

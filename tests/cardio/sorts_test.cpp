@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "cardio/sorts.hpp"
-#include "frame/print_capture.hpp"
+#include "support/capture.hpp"
+#include "support/page_state.hpp"
 #include "volmar/records.h"
 #include "volmar/sorts.h"
 

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cardio/strings.hpp"
 #include "platform/uio.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 #include "volmar/records.h"
 #include "volmar/strings.h"
 
@@ -21,12 +22,7 @@ using volmar::FixedText;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using volmar_test::slurp;
 
 struct ScanCase {
   const char* strng;
@@ -276,17 +272,13 @@ TEST(Justify, LeftAndRight) {
 class Udnxwd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char d[] = "/tmp/udnxwd.XXXXXX";
-    ASSERT_NE(mkdtemp(d), nullptr);
-    dir_ = d;
+    ASSERT_TRUE(tmp_.ok());
     // Use up whatever line an earlier test left in the shared buffer.
     char w[8];
     udnxwd("N", -1, -1, "", {w, 8});
   }
   void TearDown() override {
     uio::reset_for_tests();
-    std::string cmd = "rm -rf " + dir_;
-    (void)!system(cmd.c_str());
   }
   void cards(const std::string& text) {
     std::ofstream(dir_ + "/cards") << text;
@@ -298,7 +290,8 @@ class Udnxwd : public ::testing::Test {
     return std::string(w, 8);
   }
   static constexpr int kCards = 41, kPrint = 42;
-  std::string dir_;
+  volmar_test::TempDir tmp_{"udnxwd."};
+  const std::string dir_ = tmp_.str();
 };
 
 TEST_F(Udnxwd, WalksWordsAndLines) {
@@ -327,17 +320,13 @@ class Trace : public ::testing::Test {
  protected:
   static constexpr int kUnit = 43;
   void SetUp() override {
-    char d[] = "/tmp/strtrace.XXXXXX";
-    ASSERT_NE(mkdtemp(d), nullptr);
-    dir_ = d;
+    ASSERT_TRUE(tmp_.ok());
     ASSERT_EQ(uio::open(kUnit, {.file = dir_ + "/trace"}), 0);
     saved_ = ucmdbx_;
   }
   void TearDown() override {
     ucmdbx_ = saved_;
     uio::reset_for_tests();
-    std::string cmd = "rm -rf " + dir_;
-    (void)!system(cmd.c_str());
   }
   // Everything written so far; the trace switches are restored first.
   std::string text() {
@@ -345,7 +334,8 @@ class Trace : public ::testing::Test {
     EXPECT_EQ(uio::close(kUnit), 0);
     return slurp(dir_ + "/trace");
   }
-  std::string dir_;
+  volmar_test::TempDir tmp_{"strtrace."};
+  const std::string dir_ = tmp_.str();
   volmar_ucmdbx saved_{};
 };
 
@@ -372,9 +362,7 @@ TEST_F(Trace, LongTextsInDebugLinesGoOnOnFurtherLines) {
   const std::string s3 = std::string(100, 'X') + "YZ";
   EXPECT_EQ(uindex(s3, 102, "YZ", 2), 101);
   EXPECT_EQ(s2, s1);
-  std::vector<std::string> lines;
-  std::istringstream in(text());
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> lines = volmar_test::split_lines(text());
   auto has = [&](const std::string& want) { return std::find(lines.begin(), lines.end(), want) != lines.end(); };
   EXPECT_TRUE(has(" IBEG1=   1   NUM=  60   IEND1=  60   STRNG1(IBEG1...IBEG1+NUM)=" + std::string(50, 'A')));
   EXPECT_TRUE(has(" ISTRT2=   1   NUM=  60   IEND2=  60   STRNG2(ISTRT2...ISTRT2+NUM)=" + std::string(50, 'A')));

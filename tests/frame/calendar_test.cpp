@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "frame/calendar.hpp"
-#include "frame/print_capture.hpp"
+#include "support/capture.hpp"
+#include "support/child.hpp"
+#include "support/words.hpp"
 #include "volmar/calendar.h"
 #include "volmar/records.h"
 
@@ -19,13 +21,7 @@ namespace vf = volmar::frame;
 
 namespace {
 
-std::int32_t word(const char* s) {
-  char b[4] = {' ', ' ', ' ', ' '};
-  std::memcpy(b, s, std::min<std::size_t>(std::strlen(s), 4));
-  std::int32_t w;
-  std::memcpy(&w, b, 4);
-  return w;
-}
+using volmar_test::word;
 
 struct Date {
   std::int32_t y, m, d;

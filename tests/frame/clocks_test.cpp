@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "print_capture.hpp"
+#include "support/capture.hpp"
+#include "support/child.hpp"
+#include "support/env.hpp"
+#include "support/page_state.hpp"
 #include "volmar/clocks.h"
 #include "volmar/records.h"
 
@@ -224,8 +227,7 @@ TEST(Clocks, SecondsOfAnHhmmssTime) {
 
 // Fields out of range carry over as mktime carries them; word 2 is not used.
 TEST(Clocks, GivenLocalTimesAreNormalised) {
-  const char* saved = std::getenv("TZ");
-  const std::string old = saved ? saved : "";
+  volmar_test::EnvSaver env;
   struct Case {
     const char* tz;
     std::array<std::int32_t, 7> in, want;
@@ -237,16 +239,13 @@ TEST(Clocks, GivenLocalTimesAreNormalised) {
       {"America/New_York", {2007, 0, 1, 15, 800, 0, 9}, {2007, 15, 1, 15, 800, 0, 0}},
   };
   for (const Case& c : cases) {
-    setenv("TZ", c.tz, 1);
+    env.set("TZ", c.tz);
     tzset();
     std::array<std::int32_t, 7> t = c.in;
     udatld(t);
     EXPECT_EQ(t, c.want) << c.tz << " " << c.in[0] << "-" << c.in[2] << "-" << c.in[3];
   }
-  if (saved)
-    setenv("TZ", old.c_str(), 1);
-  else
-    unsetenv("TZ");
+  env.restore();
   tzset();
 }
 

@@ -3,7 +3,6 @@
 // Golden lines were rendered with gfortran from the same formats.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,75 +12,27 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/errors.hpp"
 #include "frame/identity.hpp"
 #include "platform/uio.hpp"
+#include "support/child.hpp"
+#include "support/env.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 #include "volmar/records.h"
 
 namespace fs = std::filesystem;
 namespace vf = volmar::frame;
 
-namespace volmar_test {
-
-struct ChildResult {
-  int status = -1;  // exit status, or -signal
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs `body` in a child process with standard output and standard error on
-// files; a body that returns ends the child with status 99.
-ChildResult run_in_child(const std::function<void()>& body) {
-  char out_name[] = "/tmp/volmar_child_out_XXXXXX";
-  char err_name[] = "/tmp/volmar_child_err_XXXXXX";
-  int out_fd = mkstemp(out_name), err_fd = mkstemp(err_name);
-  ChildResult r;
-  if (out_fd < 0 || err_fd < 0) return r;
-  uio::flush_all();
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    body();
-    uio::quit(99);
-  }
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -WTERMSIG(ws);
-  r.out = slurp(out_name);
-  r.err = slurp(err_name);
-  close(out_fd);
-  close(err_fd);
-  unlink(out_name);
-  unlink(err_name);
-  return r;
-}
-
-}  // namespace volmar_test
-
 namespace {
 
 using volmar_test::run_in_child;
 using volmar_test::slurp;
+using volmar_test::split_lines;
 using Lines = std::vector<std::string>;
-
-Lines split_lines(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
 
 const std::string kStars = "0" + std::string(132, '*');
 
@@ -97,9 +48,7 @@ const volmar_uiox kInitialUnits = uiox_;
 class Errors : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/volmar_errors_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
     utimrx_.ITMPRT = 0;  // golden summaries leave out the times
   }
   void TearDown() override {
@@ -111,7 +60,6 @@ class Errors : public ::testing::Test {
     ustopx_ = kInitialStop;
     ucmdbx_ = kInitialTrace;
     uiox_ = kInitialUnits;
-    fs::remove_all(dir_);
   }
 
   // Opens `unit` on a file as a print unit already on its page 1 (no header
@@ -131,7 +79,8 @@ class Errors : public ::testing::Test {
     return split_lines(slurp(path(unit)));
   }
 
-  fs::path dir_;
+  volmar_test::TempDir tmp_{"volmar_errors_"};
+  const fs::path dir_ = tmp_.path();
 };
 
 // ---- banners ----------------------------------------------------------------
@@ -497,10 +446,9 @@ TEST_F(Errors, CleanUpRemovesOnlyThisProcesssRegularFiles) {
     unlink(link.c_str());
   };
 
-  const char* home = std::getenv("HOME");
-  const std::string saved_home = home ? home : "";
-  setenv("HOME", "/home/someone", 1);
-  setenv("kud_fs5files", "/data/fs5files", 1);
+  volmar_test::EnvSaver env;
+  env.set("HOME", "/home/someone");
+  env.set("kud_fs5files", "/data/fs5files");
   make_all();
   EXPECT_EQ(vf::kudclean(), 0);
   for (const auto& f : removed) EXPECT_FALSE(exists(f)) << f;
@@ -510,14 +458,10 @@ TEST_F(Errors, CleanUpRemovesOnlyThisProcesssRegularFiles) {
 
   // Without the tokens nothing is removed.
   make_all();
-  unsetenv("kud_fs5files");
+  env.unset("kud_fs5files");
   EXPECT_EQ(vf::kudclean(), 1);
   for (const auto& f : removed) EXPECT_TRUE(exists(f)) << f;
   remove_all();
-  if (home)
-    setenv("HOME", saved_home.c_str(), 1);
-  else
-    unsetenv("HOME");
 }
 
 // ---- print options --------------------------------------------------------------------

@@ -22,19 +22,17 @@
 #include "frame/filecheck.hpp"
 #include "platform/motif.hpp"
 #include "platform/uio.hpp"
+#include "support/capture.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 #include "volmar/filecheck.h"
 
 namespace fs = std::filesystem;
 namespace vf = volmar::frame;
 
-namespace msglog_test {
-// From msglog_test.cpp.
-std::string captured_stdout(const std::function<void()>& body);
-std::string file_text(const fs::path& p);
-fs::path scratch_dir(const char* tag);
-}  // namespace msglog_test
-
-using namespace msglog_test;
+using volmar_test::captured_stdout;
+using volmar_test::scratch_dir;
+using volmar_test::slurp;
 
 namespace {
 
@@ -49,6 +47,8 @@ void make_file(const fs::path& p, const std::string& content, mode_t mode, uid_t
 }
 
 // What `/bin/ls -l -- path` prints in `dir`, run here for comparison.
+// The listing as ls gives it in this process's environment (its TZ decides
+// how the time stamps read), for comparison with the routine's own listing.
 std::string ls_listing(const fs::path& dir, const std::string& path) {
   fs::path out = dir / ".listing";
   posix_spawn_file_actions_t fa;
@@ -58,12 +58,12 @@ std::string ls_listing(const fs::path& dir, const std::string& path) {
   char* argv[] = {const_cast<char*>("ls"), const_cast<char*>("-l"), const_cast<char*>("--"),
                   const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, "/bin/ls", &fa, nullptr, argv, nullptr);
+  int rc = posix_spawn(&pid, "/bin/ls", &fa, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return "spawn failed";
   int ws = 0;
   waitpid(pid, &ws, 0);
-  std::string text = file_text(out);
+  std::string text = slurp(out);
   fs::remove(out);
   return text;
 }
@@ -88,7 +88,7 @@ std::string output_as_nobody(const fs::path& dir, const std::function<void()>& b
   int ws = 0;
   waitpid(pid, &ws, 0);
   if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) return "child failed";
-  return file_text(out);
+  return slurp(out);
 }
 
 std::string access_line(const char* path, const char* mode) {

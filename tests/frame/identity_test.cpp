@@ -9,25 +9,19 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "frame/identity.hpp"
 #include "platform/uio.hpp"
+#include "support/child.hpp"
+#include "support/env.hpp"
+#include "support/temp_dir.hpp"
 #include "volmar/identity.h"
 #include "volmar/records.h"
 
 namespace fs = std::filesystem;
 namespace vf = volmar::frame;
-
-namespace volmar_test {
-struct ChildResult {
-  int status = -1;
-  std::string out, err;
-};
-ChildResult run_in_child(const std::function<void()>& body);  // errors_test.cpp
-}  // namespace volmar_test
 
 namespace {
 
@@ -35,30 +29,7 @@ const volmar_upvrsx kInitialIdentity = upvrsx_;
 const volmar_ucmdbx kInitialTrace = ucmdbx_;
 const volmar_upagex kInitialPages = upagex_;
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using volmar_test::ScopedEnv;
 
 class Identity : public ::testing::Test {
  protected:
@@ -188,9 +159,9 @@ TEST_F(Identity, ParameterStringTraceFromLevelOne) {
 }
 
 TEST_F(Identity, SuffixGoesBeforeTheExtensionOfTheBaseName) {
-  char tmpl[] = "/tmp/volmar_usufit_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  volmar_test::TempDir tmp("volmar_usufit_");
+  ASSERT_TRUE(tmp.ok());
+  const std::string dir = tmp.str();
   struct Case {
     const char* file;
     const char* suffix;

@@ -9,55 +9,26 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/msglog.hpp"
 #include "platform/uio.hpp"
+#include "support/capture.hpp"
+#include "support/env.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 #include "volmar/msglog.h"
 #include "volmar/records.h"
 
 namespace fs = std::filesystem;
 namespace vf = volmar::frame;
 
-namespace msglog_test {
-
-std::string captured_stdout(const std::function<void()>& body) {
-  uio::flush_all();
-  testing::internal::CaptureStdout();
-  body();
-  uio::flush_all();
-  return testing::internal::GetCapturedStdout();
-}
-
-std::string captured_stderr(const std::function<void()>& body) {
-  uio::flush_all();
-  testing::internal::CaptureStderr();
-  body();
-  uio::flush_all();
-  return testing::internal::GetCapturedStderr();
-}
-
-std::string file_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path scratch_dir(const char* tag) {
-  fs::path d = fs::temp_directory_path() / (std::string("volmar_") + tag + "_" + std::to_string(getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-}  // namespace msglog_test
-
-using namespace msglog_test;
+using volmar_test::captured_stderr;
+using volmar_test::captured_stdout;
+using volmar_test::scratch_dir;
+using volmar_test::slurp;
 
 namespace {
 
@@ -184,10 +155,10 @@ TEST_F(MessageLog, FileLogsAppendAndReplacedLogsAreClosed) {
     initmsg(&n, nullptr, const_cast<char*>(b.c_str()), nullptr);
   });
   EXPECT_EQ(out, "");
-  EXPECT_EQ(file_text(a), "old\nLOGGING    DEBUG   >> one\n");
+  EXPECT_EQ(slurp(a), "old\nLOGGING    DEBUG   >> one\n");
   writemsg(1, "two\n");
   closemsg();
-  EXPECT_EQ(file_text(b), " DEBUG   >> two\n");
+  EXPECT_EQ(slurp(b), " DEBUG   >> two\n");
   fs::remove_all(dir);
 }
 
@@ -243,7 +214,7 @@ TEST_F(MessageLog, BlankPaddedEntries) {
   std::string blank(30, ' ');
   writemsgf_(&bitcode, blank.data(), blank.size());
   closemsg();
-  EXPECT_EQ(file_text(log), "BETA   INFO    >> " + std::string(1022, 'b') + "\nGAMMA  DEBUG   >> \n");
+  EXPECT_EQ(slurp(log), "BETA   INFO    >> " + std::string(1022, 'b') + "\nGAMMA  DEBUG   >> \n");
   fs::remove_all(dir);
 }
 
@@ -278,18 +249,14 @@ TEST(EndTexts, NulAndNewlineAfterTheLastNonBlank) {
 }
 
 TEST(TimeStamps, LocalTimeWithThreeDigitMilliseconds) {
-  const char* old = std::getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "EST5", 1);
+  volmar_test::EnvSaver env;
+  env.set("TZ", "EST5");
   tzset();
   // 2026-01-05 14:03:07 UTC (Python: datetime(2026,1,5,14,3,7,tzinfo=timezone.utc).timestamp()).
   EXPECT_EQ(vf::format_timestamp(1767621787, 42000), "2026-01-05 09:03:07.042");
   EXPECT_EQ(vf::format_timestamp(1767621787, 5999), "2026-01-05 09:03:07.005");
   EXPECT_EQ(vf::format_timestamp(946684799, 999999), "1999-12-31 18:59:59.999");
-  if (old)
-    setenv("TZ", saved.c_str(), 1);
-  else
-    unsetenv("TZ");
+  env.restore();
   tzset();
 
   auto today = [] {

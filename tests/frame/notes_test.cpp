@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "frame/notes.hpp"
-#include "frame/print_capture.hpp"
+#include "support/capture.hpp"
+#include "support/words.hpp"
 #include "volmar/notes.h"
 #include "volmar/records.h"
 
@@ -18,13 +19,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::int32_t word(const char* s) {
-  char b[4] = {' ', ' ', ' ', ' '};
-  std::memcpy(b, s, std::min<std::size_t>(std::strlen(s), 4));
-  std::int32_t w;
-  std::memcpy(&w, b, 4);
-  return w;
-}
+using volmar_test::word;
 
 class Notes : public ::testing::Test {
  protected:

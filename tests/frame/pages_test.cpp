@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "print_capture.hpp"
+#include "support/capture.hpp"
+#include "support/child.hpp"
+#include "support/page_state.hpp"
 #include "volmar/pages.h"
 #include "volmar/records.h"
 

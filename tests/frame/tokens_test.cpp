@@ -11,13 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/tokens.hpp"
 #include "platform/uio.hpp"
+#include "support/env.hpp"
+#include "support/temp_dir.hpp"
 #include "volmar/tokens.h"
 
 namespace fs = std::filesystem;
@@ -32,40 +32,12 @@ const char* const kLayers[4] = {"APPS_DEFAULTS_USER", "APPS_DEFAULTS_PROG", "APP
 class Tokens : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tokens_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
     for (const char* v : kLayers) unset(v);
   }
-  void TearDown() override {
-    for (auto& [name, old] : saved_) {
-      if (old)
-        setenv(name.c_str(), old->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(dir_);
-  }
-
-  void remember(const std::string& name) {
-    if (saved_.count(name)) return;
-    const char* old = std::getenv(name.c_str());
-    saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-  }
-  void set(const std::string& name, const std::string& value) {
-    remember(name);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  void unset(const std::string& name) {
-    remember(name);
-    unsetenv(name.c_str());
-  }
-  void set_or_unset(const std::string& name, const char* value) {  // nullptr: unset
-    if (value)
-      set(name, value);
-    else
-      unset(name);
-  }
+  void set(const std::string& name, const std::string& value) { env_.set(name, value); }
+  void unset(const std::string& name) { env_.unset(name); }
+  void set_or_unset(const std::string& name, const char* value) { env_.set_or_unset(name, value); }
   // Writes a token file and names it in `layer`.
   void layer(const char* layer, const std::string& content) {
     std::string path = (dir_ / layer).string();
@@ -88,8 +60,9 @@ class Tokens : public ::testing::Test {
     EXPECT_EQ(look(name), std::make_pair(reply.empty() ? 1 : 0, reply)) << context;
   }
 
-  fs::path dir_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  volmar_test::TempDir tmp_{"tokens_test."};
+  const fs::path dir_ = tmp_.path();
+  volmar_test::EnvSaver env_;
 };
 
 // Output printed on standard output while `f` runs.

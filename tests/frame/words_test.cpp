@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "print_capture.hpp"
+#include "support/capture.hpp"
+#include "support/page_state.hpp"
 #include "volmar/records.h"
 #include "volmar/words.h"
 

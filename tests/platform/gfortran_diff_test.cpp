@@ -19,6 +19,7 @@
 
 #include "platform/format.hpp"
 #include "platform/uio.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -270,9 +271,9 @@ std::string program_text() {
 const std::map<int, std::string>& gfortran_results() {
   static const std::map<int, std::string> results = [] {
     std::map<int, std::string> r;
-    char dir[] = "/tmp/volmar_fmtdiff_XXXXXX";
-    if (!mkdtemp(dir)) return r;
-    std::string d = dir;
+    volmar_test::TempDir dir("volmar_fmtdiff_");
+    if (!dir.ok()) return r;
+    const std::string d = dir.str();
     std::ofstream(d + "/diff.f90") << program_text();
     std::string cmd = std::string(VOLMAR_FORTRAN_COMPILER) + " -ffree-line-length-none -o " + d + "/diff " + d +
                       "/diff.f90 > " + d + "/compile.log 2>&1";
@@ -283,7 +284,6 @@ const std::map<int, std::string>& gfortran_results() {
     char buf[4096];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
     pclose(p);
-    std::system(("rm -rf " + d).c_str());
     int cur = -1;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {

@@ -4,25 +4,23 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 TEST(MixedOutput, UnitSixKeepsTheOrderOfClientAndLibraryLines) {
   fs::path prog = fs::path(VOLMAR_BUILD_DIR) / "tests" / "abi_mixed_output";
   ASSERT_TRUE(fs::exists(prog)) << prog;
-  char tmpl[] = "/tmp/volmar_mixed_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  fs::path dir = tmpl;
+  volmar_test::TempDir tmp("volmar_mixed_");
+  ASSERT_TRUE(tmp.ok());
+  const fs::path& dir = tmp.path();
   fs::path out = dir / "stdout.txt";
   std::string cmd = "cd '" + dir.string() + "' && '" + prog.string() + "' > '" + out.string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream in(out);
-  std::ostringstream got;
-  got << in.rdbuf();
-  EXPECT_EQ(got.str(),
+  EXPECT_EQ(volmar_test::slurp(out),
             "six: client 1\n"
             "six: library 1\n"
             "six: printed\n"
@@ -30,5 +28,4 @@ TEST(MixedOutput, UnitSixKeepsTheOrderOfClientAndLibraryLines) {
             "six: client partial ended by the library\n"
             "six: client 2\n"
             "ok mixed output\n");
-  fs::remove_all(dir);
 }

@@ -12,22 +12,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/uio.hpp"
+#include "support/files.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using volmar_test::slurp;
 
 void put_file(const fs::path& p, std::string_view content) {
   std::ofstream out(p, std::ios::binary);
@@ -42,19 +38,17 @@ std::vector<unsigned char> bytes(const fs::path& p) {
 class Units : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/volmar_units_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_TRUE(tmp_.ok());
   }
   void TearDown() override {
     uio::reset_for_tests();
-    fs::remove_all(dir_);
   }
   std::string path(const char* name) const { return (dir_ / name).string(); }
   int open_file(int unit, const std::string& p, uio::Status st = uio::Status::Replace) {
     return uio::open(unit, uio::OpenSpec{p, st});
   }
-  fs::path dir_;
+  volmar_test::TempDir tmp_{"volmar_units_"};
+  const fs::path dir_ = tmp_.path();
 };
 
 // ---- formatted records on files ---------------------------------------------

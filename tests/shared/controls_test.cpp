@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "cardio/dates.hpp"
-#include "frame/print_capture.hpp"
 #include "platform/uio.hpp"
 #include "shared/controls.hpp"
+#include "support/capture.hpp"
+#include "support/words.hpp"
 #include "volmar/controls_records.h"
 #include "volmar/records.h"
 
@@ -25,13 +26,7 @@ constexpr int kLp = 71, kLpe = 72, kDebug = 73;
 constexpr int kSif = 41, kRrs = 42, kNewSif = 43, kNewRrs = 44;
 constexpr int kRecWords = 16;
 
-std::int32_t w(const char* text) {
-  char b[4] = {' ', ' ', ' ', ' '};
-  std::memcpy(b, text, std::min<std::size_t>(std::strlen(text), 4));
-  std::int32_t v;
-  std::memcpy(&v, b, 4);
-  return v;
-}
+using volmar_test::word;
 
 // What one set of files holds: the file control, the daily-data-file
 // controls, the type directory and the observed-data control record.
@@ -84,9 +79,9 @@ class Controls : public ::testing::Test {
     pdrrsc_ = {};
     urrrsc_ = {};
     pdenqx_ = {};
-    where_.OPNAME[0] = where_.OPNAME[1] = w(" ");
+    where_.OPNAME[0] = where_.OPNAME[1] = word(" ");
     udatas_ = {};
-    udatas_.IBLNK = w(" ");
+    udatas_.IBLNK = word(" ");
     hdflts_ = {};
     fctime_ = {};
     std::int32_t ierr;
@@ -181,14 +176,14 @@ TEST_F(Controls, LoadsTheNormalSetAndFindsTypes) {
 
   // "LASTPP24": the last day of the type that PP24 stands for, day 39096 at
   // hour 0, is hour 24 of the day before; EST with LOCAL 5 needs no shift.
-  hdflts_.TIME[2] = w("EST");
+  hdflts_.TIME[2] = word("EST");
   fctime_.LOCAL = 5;
   std::array<std::int32_t, 7> itbuf;
   itbuf.fill(-3);
   std::int32_t ierr = -1;
   volmar::cardio::qdldat("LASTPP24", itbuf, ierr);
   EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(itbuf, (std::array<std::int32_t, 7>{39096, 1, 14, 2007, 24, w("EST"), 0}));
+  EXPECT_EQ(itbuf, (std::array<std::int32_t, 7>{39096, 1, 14, 2007, 24, word("EST"), 0}));
   EXPECT_EQ(lines(kLp), std::vector<std::string>{"0**NOTE** TODAY'S DATE SET TO 01/14/2007-24EST ."});
 
   pdsifc_.NMDTYP = 0;
@@ -209,12 +204,12 @@ TEST_F(Controls, NewCopySetLoadsTheTwinsAndLastPp24ReadsTheTwinDirectory) {
   const std::int32_t other_day = 40000;
   std::memcpy(&pddtdr_.IDDTDR[1][10], &other_day, 4);
 
-  hdflts_.TIME[2] = w("INTL");
+  hdflts_.TIME[2] = word("INTL");
   std::array<std::int32_t, 7> itbuf{};
   std::int32_t ierr = -1;
   volmar::cardio::qdldat("LASTPP24", itbuf, ierr);
   EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(itbuf, (std::array<std::int32_t, 7>{39096, 1, 14, 2007, 24, w("INTL"), 0}));
+  EXPECT_EQ(itbuf, (std::array<std::int32_t, 7>{39096, 1, 14, 2007, 24, word("INTL"), 0}));
   EXPECT_EQ(lines(kLp), std::vector<std::string>{"0**NOTE** TODAY'S DATE SET TO 01/14/2007-24INTL."});
   EXPECT_EQ(std::memcmp(&ursifc_, &f.sifc, sizeof f.sifc), 0);
   EXPECT_EQ(std::memcmp(urpddt_.JDDTDR, f.dir.data(), 2 * 48), 0);
