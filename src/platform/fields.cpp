@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/uio.hpp"
 
@@ -264,7 +266,13 @@ namespace {
 
 // Parses an F/E/G/D input field into "digits e exponent" text for strtod/strtof.
 // Returns the status; `text` is empty when the field reads as zero.
-int real_text(std::string_view field, int decimals, char* text, std::size_t cap) {
+struct RealDigits {
+  std::size_t count = 0;  // significant digits at the start of the text
+  long scale = 0;         // the value is digits x 10^scale
+  bool negative = false;
+};
+
+int real_text(std::string_view field, int decimals, char* text, std::size_t cap, RealDigits& digits) {
   enum { Mant, Exp } part = Mant;
   bool neg = false, sign = false, point = false, mant_digit = false;
   bool exp_intro = false, exp_sign = false, exp_digit = false, exp_neg = false;
@@ -316,6 +324,7 @@ int real_text(std::string_view field, int decimals, char* text, std::size_t cap)
     return kOk;
   }
   long scale = (exp_neg ? -exp : exp) - (point ? frac_digits : decimals) + dropped;
+  digits = {n, scale, neg};
   std::snprintf(text + n, cap - n, "e%ld", scale);
   if (neg) {
     std::memmove(text + 1, text, std::strlen(text) + 1);
@@ -328,13 +337,39 @@ int real_text(std::string_view field, int decimals, char* text, std::size_t cap)
 
 namespace {
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 template <class T>
 int read_real(std::string_view field, int decimals, T& value) {
   char text[800];
-  if (int st = real_text(field, decimals, text, sizeof text - 1)) return st;
+  RealDigits digits;
+  if (int st = real_text(field, decimals, text, sizeof text - 1, digits)) return st;
   if (text[0] == '\0') {
     value = 0;
     return kOk;
+  }
+  // The usual short field: at most 15 digits (exact in a double) and a power
+  // of ten that a double holds exactly. One multiplication or division is then
+  // rounded once, so the double is the nearest one; and a double has more than
+  // twice a float's precision, so rounding it to float gives the nearest float.
+  if (digits.count <= 15 && digits.scale >= -22 && digits.scale <= 22) {
+    std::uint64_t m = 0;
+    const char* d = text + (digits.negative ? 1 : 0);  // the sign stands before the digits
+    for (std::size_t i = 0; i < digits.count; ++i) m = m * 10 + static_cast<unsigned>(d[i] - '0');
+    double x = static_cast<double>(m);
+    x = digits.scale >= 0 ? x * kExactPowers[digits.scale] : x / kExactPowers[-digits.scale];
+    if (digits.negative) x = -x;
+    if constexpr (sizeof(T) == sizeof(float)) {
+      if (std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max())) {
+        value = static_cast<float>(x);
+        return kOk;
+      }
+    } else {
+      value = x;
+      return kOk;
+    }
   }
   errno = 0;
   T v;
