@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "platform/fields.hpp"
@@ -148,3 +150,23 @@ TEST(ReadF, EightByteResultIsTheNearestDouble) {
 }
 
 }  // namespace
+
+// Fields with a written point are plain decimal numbers: the reader must give
+// exactly what the C library's correctly rounded conversion gives, for short
+// fields (converted without a text round trip) and long ones alike.
+TEST(ReadF, NearestRealAgreesWithTheCLibrary) {
+  std::mt19937_64 gen(20261221);
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits;
+    for (int k = 0, n = 1 + static_cast<int>(gen() % 20); k < n; ++k) digits += static_cast<char>('0' + gen() % 10);
+    std::size_t point = gen() % (digits.size() + 1);
+    std::string field = (gen() % 2 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+    if (gen() % 3 == 0) field += "E" + std::to_string(static_cast<int>(gen() % 41) - 25);  // within float range
+    float f = 0;
+    double d = 0;
+    ASSERT_EQ(uio::fields::read_f4(field, 0, f), 0) << field;
+    ASSERT_EQ(uio::fields::read_f8(field, 0, d), 0) << field;
+    EXPECT_EQ(f, std::strtof(field.c_str(), nullptr)) << field;
+    EXPECT_EQ(d, std::strtod(field.c_str(), nullptr)) << field;
+  }
+}
