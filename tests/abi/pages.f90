@@ -50,19 +50,7 @@ program pages
   call datim2(buf(1:10))
   call check(buf(1:1) == ' ' .and. buf(11:40) == repeat('#', 30), 'datim2 stays within a short text')
 
-  if (nfail == 0) then
-    print '(A)', 'ok pages'
-  else
-    print '(A,I3)', 'FAIL pages: ', nfail
-    stop 1
-  end if
+  call finish('pages')
 contains
-  subroutine check(cond, what)
-    logical, intent(in) :: cond
-    character(*), intent(in) :: what
-    if (.not. cond) then
-      print '(A,A)', 'FAIL ', what
-      nfail = nfail + 1
-    end if
-  end subroutine
+  include 'checks.inc'
 end program

@@ -32,19 +32,7 @@ program records
   call volmar_abi_poke_lp(12)
   call check(lp == 12, 'a library store is seen by Fortran')
 
-  if (nfail == 0) then
-    print '(A)', 'ok records'
-  else
-    print '(A,I3)', 'FAIL records: ', nfail
-    stop 1
-  end if
+  call finish('records')
 contains
-  subroutine check(cond, what)
-    logical, intent(in) :: cond
-    character(*), intent(in) :: what
-    if (.not. cond) then
-      print '(A,A)', 'FAIL ', what
-      nfail = nfail + 1
-    end if
-  end subroutine
+  include 'checks.inc'
 end program
