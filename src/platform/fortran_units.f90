@@ -19,6 +19,16 @@ contains
     if (ios /= 0) connected = .false.
   end function connected
 
+  ! True (with ios set) when a checked transfer finds its unit not connected.
+  logical function refused(unit, check, ios)
+    integer(c_int), intent(in) :: unit, check
+    integer(c_int), intent(out) :: ios
+    refused = .false.
+    if (check == 0) return  ! Fortran need not short-circuit: ask only when asked to
+    refused = .not. connected(unit)
+    if (refused) ios = not_connected
+  end function refused
+
   ! Whether the unit is connected, and its record length (0 when not direct).
   logical function direct_recl(unit, rl)
     integer(c_int), intent(in) :: unit
@@ -199,12 +209,7 @@ contains
     integer(c_int), value :: unit, n, advance, check
     character(kind=c_char), intent(in) :: text(*)
     integer(c_int), intent(out) :: ios
-    if (check /= 0) then
-      if (.not. connected(unit)) then
-        ios = not_connected
-        return
-      end if
-    end if
+    if (refused(unit, check, ios)) return
     call put(unit, text, n, advance, ios)
   end subroutine volmar_fu_put
 
@@ -229,12 +234,7 @@ contains
     character(kind=c_char), intent(inout) :: buf(*)
     integer(c_int), intent(out) :: got, ios
     got = 0
-    if (check /= 0) then
-      if (.not. connected(unit)) then
-        ios = not_connected
-        return
-      end if
-    end if
+    if (refused(unit, check, ios)) return
     call get(unit, buf, cap, got, ios)
   end subroutine volmar_fu_get
 
