@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need, only those missing.
 set -euo pipefail
-pkgs=(g++ gfortran cmake make libgtest-dev libbenchmark-dev zlib1g-dev faketime python3 libmotif-dev xvfb)
+pkgs=(
+  g++ gfortran cmake make libgtest-dev libbenchmark-dev python3
+  faketime          # frozen-clock test runs
+  libmotif-dev xvfb # the file checks' message dialog
+  zlib1g-dev        # compressed-file units
+)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
