@@ -6,6 +6,7 @@ pkgs=(
   faketime          # frozen-clock test runs
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
+  libeccodes-data libeccodes-tools proj-bin  # GRIB2 table generator's source; GRIB and projection oracles
 )
 missing=()
 for p in "${pkgs[@]}"; do
