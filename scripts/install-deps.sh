@@ -7,6 +7,7 @@ pkgs=(
   pkg-config        # the install test builds clients as the README says
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
+  libeccodes-data libeccodes-tools proj-bin  # GRIB2 table generator's source; GRIB and projection oracles
 )
 missing=()
 for p in "${pkgs[@]}"; do
