@@ -6,6 +6,7 @@ pkgs=(
   faketime          # frozen-clock test runs
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
+  gzip              # gzip and zcat check the compressed-file units' files
 )
 missing=()
 for p in "${pkgs[@]}"; do
