@@ -4,8 +4,10 @@ set -euo pipefail
 pkgs=(
   g++ gfortran cmake make libgtest-dev libbenchmark-dev python3
   faketime          # frozen-clock test runs
+  pkg-config        # the install test builds clients as the README says
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
+  libeccodes-data libeccodes-tools proj-bin  # GRIB2 table generator's source; GRIB and projection oracles
 )
 missing=()
 for p in "${pkgs[@]}"; do
