@@ -6,6 +6,8 @@ pkgs=(
   faketime          # frozen-clock test runs
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
+  libg2c-dev        # GRIB2 coder: g2clib decodes what the own decoder does not
+  libeccodes-dev libeccodes-tools # GRIB2 tests: messages made and checked by ecCodes
 )
 missing=()
 for p in "${pkgs[@]}"; do
