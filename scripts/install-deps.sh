@@ -4,10 +4,12 @@ set -euo pipefail
 pkgs=(
   g++ gfortran cmake make libgtest-dev libbenchmark-dev python3
   faketime          # frozen-clock test runs
+  pkg-config        # the install test builds clients as the README says
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
+  libeccodes-data libeccodes-tools proj-bin  # GRIB2 table generator's source; GRIB and projection oracles
   libg2c-dev        # GRIB2 coder: g2clib decodes what the own decoder does not
-  libeccodes-dev libeccodes-tools # GRIB2 tests: messages made and checked by ecCodes
+  libeccodes-dev    # GRIB2 tests: ecCodes' library as an oracle
 )
 missing=()
 for p in "${pkgs[@]}"; do

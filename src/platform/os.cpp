@@ -9,6 +9,7 @@
 #include <sys/times.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/uio.hpp"
@@ -78,6 +79,26 @@ FileStatus file_status(const std::string& path) {
 bool effective_access(const std::string& path, bool write) {
   const int want = write ? (R_OK | W_OK) : R_OK;
   return ::faccessat(AT_FDCWD, path.c_str(), want, AT_EACCESS) == 0;
+}
+
+int prepare_private_file(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return EACCES;
+    return 0;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+int create_new_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
 }
 
 }  // namespace volmar::platform
