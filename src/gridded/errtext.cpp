@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "gridded/support.hpp"
+#include "platform/os.hpp"
 #include "volmar/grib_text.h"
 
 extern "C" {
@@ -42,16 +43,16 @@ constexpr std::size_t kLongestSpec = 19;  // a directive of 20 characters or mor
 
 bool is_width(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
-// The C formatter's text for one directive (digits and points kept).
+// The C formatter's text for one directive (digits and points kept), in the C locale.
 template <typename T>
 std::string standard(std::string_view digits, char conv, T value) {
   std::string spec = "%";
   spec.append(digits);
   spec.push_back(conv);
-  int n = std::snprintf(nullptr, 0, spec.c_str(), value);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
-  return out;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  return platform::format_c_locale(spec.c_str(), value);
+#pragma GCC diagnostic pop
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // system, for the layers above that must not know its interfaces.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,5 +79,11 @@ int prepare_private_file(const std::string& path);
 // Creates `path` as a new empty file, failing when anything (also a link) is
 // already there. Returns 0, or the error number (EEXIST when it exists).
 int create_new_file(const std::string& path);
+
+// ---- text --------------------------------------------------------------------
+// printf formatting in the C locale whatever the process's locale, so numbers
+// always carry a decimal point.
+[[gnu::format(printf, 1, 0)]] std::string vformat_c_locale(const char* fmt, std::va_list ap);
+[[gnu::format(printf, 1, 2)]] std::string format_c_locale(const char* fmt, ...);
 
 }  // namespace volmar::platform
