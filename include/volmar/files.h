@@ -33,6 +33,28 @@ void upfsiz(const char* pathnm, const int32_t* pathln, int32_t* bytes);
 void upfsiz_(const char* pathnm, const int32_t* pathln, int32_t* bytes);
 void uphomf_(const char* fil, char* pth, size_t fil_len, size_t pth_len);
 
+/* Global directories, database file lists, unit opening, file-set switch.
+ * NAM of upfnls/upfnll is CHARACTER*32 NAM(LMOF). */
+void uppfix_(const char* key, const char* inname, char* otname, int32_t* nofc, size_t key_len, size_t inname_len,
+             size_t otname_len);
+void uppfx1_(char* nmdir, int32_t* lndir, size_t nmdir_len);
+void uppfx2_(const char* str1, const int32_t* lnstr1, const char* str2, const int32_t* lnstr2, char* str3,
+             int32_t* lnstr3, size_t str1_len, size_t str2_len, size_t str3_len);
+void upchkd_(const char* glodir, int32_t* status, size_t glodir_len);
+void upfncu_(const char* key, const char* filnam, const int32_t* filun, char* newnam, int32_t* newun, int32_t* rcln,
+             int32_t* bksz, int32_t* ic, size_t key_len, size_t filnam_len, size_t newnam_len);
+void upfngn_(char* name, size_t name_len);
+void upfnin_(const int32_t* unr, const int32_t* unw, char* filnam, int32_t* frun, char* key, size_t filnam_len,
+             size_t key_len);
+void upfnls_(const char* key, const char* afil, const int32_t* lmof, char* nam, int32_t* nurec, int32_t* nublk,
+             int32_t* nty, int32_t* ic, size_t key_len, size_t afil_len, size_t nam_len);
+void upfnll_(const char* bfil, const int32_t* lmof, char* nam, int32_t* nurec, int32_t* nublk, int32_t* ic,
+             size_t bfil_len, size_t nam_len);
+void udoe_(const int32_t* iunit, const int32_t* cz, const char* stmt, size_t stmt_len);
+void udopen_(const int32_t* unt, const int32_t* kod, char* newnam, int32_t* lrecl, int32_t* istat,
+             size_t newnam_len);
+void usrnew_(const char* usern, char* pathn, int32_t* istat, size_t usern_len, size_t pathn_len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -28,6 +28,11 @@ struct volmar_ufiles {
 };
 extern struct volmar_ufiles ufiles_;
 
+/* Units of the definition files: data types (start-up sets 3), the
+ * user-parameter file (4 for programs that use it), KDCONV unused, spares. */
+struct volmar_uunits { int32_t KDTYPE, KUPARM, KDCONV, KDUMUU[3]; };
+extern struct volmar_uunits uunits_;
+
 #ifdef __cplusplus
 }
 #endif
