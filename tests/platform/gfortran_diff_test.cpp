@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/format.hpp"
@@ -217,26 +218,17 @@ std::vector<std::string> split_types(const char* types) {
   return r;
 }
 
-// The Fortran program: each case prints "@@<n>" and then its records (output
-// cases) or its status and values (input cases).
-// Random values of both kinds, many of them exact ties at the digit the field
-// rounds to (F and G with many decimals, E with and without exponent widths),
-// and values of any exponent. gfortran rounds them with RC: half away from zero.
-std::string hex_real(double v) {
+// A real as a Fortran expression of its exact bits.
+template <class T>
+std::string hex_real(T v) {
+  using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+  Bits bits;
+  T a = std::fabs(v);
+  std::memcpy(&bits, &a, sizeof a);
   char b[80];
-  std::uint64_t bits;
-  double a = std::fabs(v);
-  std::memcpy(&bits, &a, 8);
-  std::snprintf(b, sizeof b, "%stransfer(int(z'%016llX',8),1.0d0)", std::signbit(v) ? "-" : "",
-                static_cast<unsigned long long>(bits));
-  return b;
-}
-std::string hex_real(float v) {
-  char b[80];
-  std::uint32_t bits;
-  float a = std::fabs(v);
-  std::memcpy(&bits, &a, 4);
-  std::snprintf(b, sizeof b, "%stransfer(int(z'%08X',4),1.0)", std::signbit(v) ? "-" : "", bits);
+  std::snprintf(b, sizeof b, "%stransfer(int(z'%0*llX',%d),%s)", std::signbit(v) ? "-" : "",
+                static_cast<int>(2 * sizeof(T)), static_cast<unsigned long long>(bits), static_cast<int>(sizeof(T)),
+                sizeof(T) == 8 ? "1.0d0" : "1.0");
   return b;
 }
 
@@ -251,6 +243,9 @@ void exact_digits(double a, int& before, int& after) {
   after = last > dot ? static_cast<int>(last - dot) : 0;
 }
 
+// Random values of both kinds, many of them exact ties at the digit the field
+// rounds to (F and G with many decimals, E with and without exponent widths),
+// and values of any exponent. gfortran rounds them with RC: half away from zero.
 const std::vector<OutCase>& random_cases() {
   static const std::vector<OutCase> cases = [] {
     std::vector<OutCase> r;
@@ -306,6 +301,8 @@ const std::vector<OutCase>& random_cases() {
   return cases;
 }
 
+// The Fortran program: each case prints "@@<n>" and then its records (output
+// cases) or its status and values (input cases).
 std::vector<OutCase> all_out_cases() {
   std::vector<OutCase> r = out_cases();
   for (const OutDifference& d : out_differences()) r.push_back(d.c);
