@@ -6,6 +6,7 @@ pkgs=(
   faketime          # frozen-clock test runs
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
+  libeccodes-tools  # GRIB2 test messages and their octet dumps (grib_filter, grib_dump)
 )
 missing=()
 for p in "${pkgs[@]}"; do
