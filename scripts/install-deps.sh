@@ -4,9 +4,13 @@ set -euo pipefail
 pkgs=(
   g++ gfortran cmake make libgtest-dev libbenchmark-dev python3
   faketime          # frozen-clock test runs
+  pkg-config        # the install test builds clients as the README says
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
-  libeccodes-tools  # GRIB2 test messages and their octet dumps (grib_filter, grib_dump)
+  gzip              # gzip and zcat check the compressed-file units' files
+  libeccodes-data libeccodes-tools proj-bin  # GRIB2 table generator's source; GRIB and projection oracles
+  libg2c-dev        # GRIB2 coder: g2clib decodes what the own decoder does not
+  libeccodes-dev    # GRIB2 tests: ecCodes' library as an oracle
 )
 missing=()
 for p in "${pkgs[@]}"; do

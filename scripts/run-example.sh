@@ -4,9 +4,14 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
-cmake --build build -j"$(nproc)" >/dev/null || exit 1
+echo "== configuring and building the library and the example program"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+cmake --build build -j"$(nproc)" --target example_run || exit 1
+echo "== examples/example_run < examples/example_input.txt"
 cd examples
 ../build/example_run < example_input.txt
 status=$?
-echo "example_run exit status: $status"
+echo "== example_run exit status: $status"
+if [ "$status" -eq 8 ]; then
+  echo "   (8 is the run's completion code: the input holds one bad stage on purpose, reported as an error)"
+fi

@@ -22,13 +22,13 @@ extern struct volmar_uordrx uordrx_;
 struct volmar_pdunts { int32_t KPDSIF, KPDRRS, KPDDDF[5], MXPPDF, NMPPDF; };
 extern struct volmar_pdunts pdunts_;
 
-/* Units of the new copy of every database. KUMAPT..KUFCTT are also KRUNTS(5). */
+/* Units of the new copy of every database. KRUNTS(5) holds the units named
+ * KUMAPT, KUGENT, KUFMPT, KUFUTT and KUFCTT, in that order: C and C++ reach
+ * them as KRUNTS[VOLMAR_KUMAPT] and so on. */
+enum { VOLMAR_KUMAPT, VOLMAR_KUGENT, VOLMAR_KUFMPT, VOLMAR_KUFUTT, VOLMAR_KUFCTT };
 struct volmar_urunts {
   int32_t KURSIF, KURRRS, KURDDF[5], KURIDX, KUPRMI[9], KUINDX, KUDFNL, KURFGD;
-  union {
-    struct { int32_t KUMAPT, KUGENT, KUFMPT, KUFUTT, KUFCTT; };
-    int32_t KRUNTS[5];
-  };
+  int32_t KRUNTS[5];
   int32_t KUPRIX, KUFCPR, KUESPP, KUESPT[5], LUESPP, LUESPT[5];
   int32_t LFCGD, LFCRY, LFFGST, LFFGL, LFDFLT, LFSGPT, LFSGST, LFPARM, LFRTCV, LFRCPT;
   int32_t KUVOL, KURPRM, KUPRDO;

@@ -1,6 +1,7 @@
 // Fixed-length, blank-padded text as Fortran passes it: a pointer and a length,
 // never NUL-terminated. Every exported routine turns its text arguments into
 // FixedText once, at the shim, and works on views from there on.
+// A C++20 header (std::span): clients that include it compile as C++20.
 #pragma once
 
 #include <algorithm>
@@ -21,7 +22,7 @@ class FixedText {
   constexpr char* data() const { return data_; }
   constexpr std::size_t size() const { return size_; }
   constexpr char& operator[](std::size_t i) const { return data_[i]; }
-  // Column (1-based) access, as the Parts count columns.
+  // Column (1-based) access, as card and print columns are counted.
   constexpr char& col(std::size_t c) const { return data_[c - 1]; }
 
   constexpr std::string_view view() const { return {data_, size_}; }

@@ -176,8 +176,8 @@ static void log_text(std::int32_t bitcode, const char* text) {
 }
 
 void vwritemsg(std::int32_t bitcode, const char* format, va_list ap) {
-  char buffer[MSG_MAX_LENGTH];
-  std::vsnprintf(buffer, sizeof buffer, format ? format : "", ap);
+  char buffer[MSG_MAX_LENGTH] = "";
+  if (format) std::vsnprintf(buffer, sizeof buffer, format, ap);
   log_text(bitcode, buffer);
 }
 

@@ -4,11 +4,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/times.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/uio.hpp"
@@ -78,6 +82,47 @@ FileStatus file_status(const std::string& path) {
 bool effective_access(const std::string& path, bool write) {
   const int want = write ? (R_OK | W_OK) : R_OK;
   return ::faccessat(AT_FDCWD, path.c_str(), want, AT_EACCESS) == 0;
+}
+
+int prepare_private_file(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return EACCES;
+    return 0;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+int create_new_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+std::string vformat_c_locale(const char* fmt, std::va_list ap) {
+  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const locale_t previous = c_locale ? ::uselocale(c_locale) : static_cast<locale_t>(0);
+  std::va_list again;
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, again);
+  va_end(again);
+  if (c_locale) ::uselocale(previous);
+  return out;
+}
+
+std::string format_c_locale(const char* fmt, ...) {
+  std::va_list ap;
+  va_start(ap, fmt);
+  std::string out = vformat_c_locale(fmt, ap);
+  va_end(ap);
+  return out;
 }
 
 }  // namespace volmar::platform

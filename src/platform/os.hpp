@@ -2,6 +2,7 @@
 // system, for the layers above that must not know its interfaces.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,5 +56,21 @@ FileStatus file_status(const std::string& path);
 // Whether the effective user may read (and, with `write`, also write) `path`,
 // as the system grants it: permission bits, groups and privileges alike.
 bool effective_access(const std::string& path, bool write);
+
+// Makes sure `path` is a private file of this user before a unit is opened on
+// it: an existing entry must itself (not through a link) be a regular file
+// owned by the effective user; a missing one is created fresh (exclusive
+// create, links not followed, mode 0600). Returns 0, or the error number:
+// ELOOP for a link, EACCES for anything else in the way.
+int prepare_private_file(const std::string& path);
+// Creates `path` as a new empty file, failing when anything (also a link) is
+// already there. Returns 0, or the error number (EEXIST when it exists).
+int create_new_file(const std::string& path);
+
+// ---- text --------------------------------------------------------------------
+// printf formatting in the C locale whatever the process's locale, so numbers
+// always carry a decimal point.
+[[gnu::format(printf, 1, 0)]] std::string vformat_c_locale(const char* fmt, std::va_list ap);
+[[gnu::format(printf, 1, 2)]] std::string format_c_locale(const char* fmt, ...);
 
 }  // namespace volmar::platform

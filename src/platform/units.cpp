@@ -22,7 +22,7 @@
 
 #include "platform/format.hpp"
 #include "platform/uio.hpp"
-#include "volmar/uio_test.h"
+#include "platform/uio_test.h"
 
 extern "C" {
 void volmar_fu_open(int unit, const char* name, int nlen, int status, int access, int form, int recl, int* ios);

@@ -44,7 +44,6 @@ alignas(32) volmar_pdtrrx pdtrrx_ = {};
 static_assert(sizeof(volmar_uordrx) == 2 * 4);
 static_assert(sizeof(volmar_pdunts) == 9 * 4);
 VOLMAR_OFFSET(volmar_urunts, KUPRMI, 8 * 4);
-VOLMAR_OFFSET(volmar_urunts, KUMAPT, 20 * 4);
 VOLMAR_OFFSET(volmar_urunts, KRUNTS, 20 * 4);
 VOLMAR_OFFSET(volmar_urunts, KUPRIX, 25 * 4);
 VOLMAR_OFFSET(volmar_urunts, LFCGD, 39 * 4);

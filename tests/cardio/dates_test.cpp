@@ -152,15 +152,13 @@ TEST_F(Dates, AbsoluteDatesYearsHoursAndZones) {
 }
 
 // Two-digit years are widened in the window from 90 years before today to 10
-// years after it, so these cases run in a child whose clock stands at
+// years after it, so these cases run under a clock that stands at
 // 2026-06-15: the window then runs from 1936-06-15 to 2036-06-15.
-TEST_F(Dates, TwoDigitYearsOn20260615) {
-  if (!volmar_test::frozen()) {
-    std::string out;
-    EXPECT_EQ(volmar_test::run_frozen("2026-06-15 12:00:00", "UTC", "Dates.TwoDigitYearsOn20260615", out), 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;  // the child ran the cases
-    return;
-  }
+// Frozen clock: FrozenDates.* at "2026-06-15 12:00:00" in UTC
+class FrozenDates : public Dates {};
+
+TEST_F(FrozenDates, TwoDigitYearsOn20260615) {
+  VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   const std::int32_t BL = word(" "), EST = word("EST"), Z = word("Z");
   const DateCase cases[] = {
       {"011530", {S, 1, 15, 2030, -1, BL, 0}, 0, {}},  // a pair of 25 or more is a year

@@ -331,17 +331,9 @@ TEST(CalendarToday, TwoDigitYearsFarFromTheWindowEdges) {
   }
 }
 
-// Runs this test again in a child whose clock shows `when`.
-#define VOLMAR_FREEZE_AT(when, name)                                                \
-  if (!volmar_test::frozen()) {                                                     \
-    std::string out;                                                                \
-    EXPECT_EQ(volmar_test::run_frozen(when, "UTC", "CalendarToday." name, out), 0) \
-        << out;                                                                     \
-    return;                                                                         \
-  }
-
-TEST(CalendarToday, WindowOn20260615) {
-  VOLMAR_FREEZE_AT("2026-06-15 12:00:00", "WindowOn20260615");
+// Frozen clock: FrozenCalendar.WindowOn20260615 at "2026-06-15 12:00:00" in UTC
+TEST(FrozenCalendar, WindowOn20260615) {
+  VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   struct Case {
     std::int32_t y, m, d, want;
   };
@@ -377,8 +369,9 @@ TEST(CalendarToday, WindowOn20260615) {
 }
 
 // Python: 2023-08-31 is 183 days after 2023-03-01 and 183 before 2024-03-01.
-TEST(CalendarToday, NearestYearTieGoesToTheEarlier) {
-  VOLMAR_FREEZE_AT("2023-08-31 08:00:00", "NearestYearTieGoesToTheEarlier");
+// Frozen clock: FrozenCalendar.NearestYearTieGoesToTheEarlier at "2023-08-31 08:00:00" in UTC
+TEST(FrozenCalendar, NearestYearTieGoesToTheEarlier) {
+  VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   std::int32_t y = 0, m = 3, d = 1, cond = 99;
   vf::ddecml(y, m, d, cond);
   EXPECT_EQ((std::vector<std::int32_t>{y, m, d, cond}), (std::vector<std::int32_t>{2023, 3, 1, 0}));
@@ -391,8 +384,9 @@ TEST(CalendarToday, NearestYearTieGoesToTheEarlier) {
 }
 
 // The lower edge: 90 years before 2095-06-15 is 2005-06-15.
-TEST(CalendarToday, WindowLowerEdgeOn20950615) {
-  VOLMAR_FREEZE_AT("2095-06-15 12:00:00", "WindowLowerEdgeOn20950615");
+// Frozen clock: FrozenCalendar.WindowLowerEdgeOn20950615 at "2095-06-15 12:00:00" in UTC
+TEST(FrozenCalendar, WindowLowerEdgeOn20950615) {
+  VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   struct Case {
     std::int32_t y, m, d, want;
   };

@@ -1,6 +1,7 @@
-// Clocks and timers. "Now" is pinned: the tests that read the clock run in a
-// child process under a frozen clock (Debian's faketime) and a fixed zone;
-// expected values come from Python's time and datetime.
+// Clocks and timers. "Now" is pinned: the tests that read the clock run as
+// their own ctest entries under a frozen clock (Debian's faketime) and a fixed
+// zone, as the "Frozen clock:" lines below say; expected values come from
+// Python's time and datetime.
 #include "frame/clocks.hpp"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,9 @@ void spend_cpu(std::int32_t ms) {
 }
 
 // ---- 3 March 2008, 09:05:07 EST (14:05:07 UTC), day 63 ------------------------
+// Frozen clock: FrozenClocks.* at "2008-03-03 09:05:07" in America/New_York
 
-TEST(ClocksAtFrozenClock, DateAndTimeInEveryForm) {
+TEST(FrozenClocks, DateAndTimeInEveryForm) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   Six t{};
   udatl(t);
@@ -71,7 +73,7 @@ TEST(ClocksAtFrozenClock, DateAndTimeInEveryForm) {
   EXPECT_EQ(now7, (std::array<std::int32_t, 7>{2008, 63, 3, 3, 905, 700, 0}));
 }
 
-TEST(ClocksAtFrozenClock, DateTexts) {
+TEST(FrozenClocks, DateTexts) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   std::string buf(32, '#');
   datim2(FixedText{buf.data(), 28});
@@ -91,7 +93,7 @@ TEST(ClocksAtFrozenClock, DateTexts) {
   EXPECT_EQ(hhmm, "0905");
 }
 
-TEST(ClocksAtFrozenClock, TraceLinesOfTheClockRoutines) {
+TEST(FrozenClocks, TraceLinesOfTheClockRoutines) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   volmar_test::reset_page_state();
   volmar_test::Printout out;
@@ -122,7 +124,8 @@ TEST(ClocksAtFrozenClock, TraceLinesOfTheClockRoutines) {
 
 // ---- 31 December 2016, the leap second 23:59:60 UTC --------------------------------
 
-TEST(ClocksAtLeapSecond, ReadsAsSecond59) {
+// Frozen clock: FrozenLeapSecond.* at "2016-12-31 23:59:60" in right/UTC
+TEST(FrozenLeapSecond, ReadsAsSecond59) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   Six t{};
   udatl(t);
@@ -137,7 +140,8 @@ TEST(ClocksAtLeapSecond, ReadsAsSecond59) {
 
 // ---- first calls of a process ------------------------------------------------------
 
-TEST(ClocksFirstCalls, CpuLapsAndTheStopwatch) {
+// Frozen clock: FrozenFirstCalls.* at "+0" in UTC
+TEST(FrozenFirstCalls, CpuLapsAndTheStopwatch) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   std::int32_t lap = -1, total = -1;
   urtimr(lap, total);
@@ -180,23 +184,6 @@ TEST(ClocksFirstCalls, CpuLapsAndTheStopwatch) {
   EXPECT_EQ(none, ntim);
   EXPECT_EQ(label, "LAP:");
   EXPECT_EQ(out.lines(23), (std::vector<std::string>{"LAP:" + stopwatch_text(ntim)}));
-}
-
-TEST(ClocksFrozen, RunUnderFrozenClocks) {
-  if (volmar_test::frozen()) GTEST_SKIP();
-  struct Run {
-    const char *when, *tz, *filter, *passed;
-  };
-  const Run runs[] = {
-      {"2008-03-03 09:05:07", "America/New_York", "ClocksAtFrozenClock.*", "[  PASSED  ] 3 tests"},
-      {"2016-12-31 23:59:60", "right/UTC", "ClocksAtLeapSecond.*", "[  PASSED  ] 1 test"},
-      {"+0", "UTC", "ClocksFirstCalls.*", "[  PASSED  ] 1 test"},
-  };
-  for (const Run& r : runs) {
-    std::string output;
-    EXPECT_EQ(volmar_test::run_frozen(r.when, r.tz, r.filter, output), 0) << output;
-    EXPECT_NE(output.find(r.passed), std::string::npos) << output;
-  }
 }
 
 // ---- without the clock ---------------------------------------------------------------

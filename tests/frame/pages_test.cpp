@@ -48,6 +48,9 @@ class Pages : public ::testing::Test {
 };
 
 // ---- headers at a frozen clock: 3 March 2008, 09:05:07 local -----------------
+// Frozen clock: FrozenPages.* at "2008-03-03 09:05:07" in America/New_York
+
+class FrozenPages : public Pages {};
 
 struct HeaderCase {
   const char* pgmsys;
@@ -108,7 +111,7 @@ const HeaderCase kHeaders[] = {
      2, 3},
 };
 
-TEST_F(Pages, HeadersAtFrozenClock) {
+TEST_F(FrozenPages, Headers) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   for (const HeaderCase& c : kHeaders) {
     SCOPED_TRACE(std::string(c.pgmsys) + " user '" + c.pusrid + "' IPSPAG " + std::to_string(c.ipspag));
@@ -128,7 +131,7 @@ TEST_F(Pages, HeadersAtFrozenClock) {
   }
 }
 
-TEST_F(Pages, FirstLineOpensThePageAtFrozenClock) {
+TEST_F(FrozenPages, FirstLineOpensThePage) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   uline(kUnit, 1);
   EXPECT_EQ(out_.lines(kUnit),
@@ -142,7 +145,7 @@ TEST_F(Pages, FirstLineOpensThePageAtFrozenClock) {
 }
 
 // The first page of the run starts the run timers, also on unit 0, which gets no header.
-TEST_F(Pages, FirstPageStartsTheRunTimersAtFrozenClock) {
+TEST_F(FrozenPages, FirstPageStartsTheRunTimers) {
   VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
   constexpr int kTrace = 23;
   out_.open(kTrace);
@@ -165,14 +168,6 @@ TEST_F(Pages, FirstPageStartsTheRunTimersAtFrozenClock) {
   upage(kUnit);  // later pages leave the timers alone
   EXPECT_EQ(utimrx_.ISTDAY, 1);
   EXPECT_EQ(out_.lines(kUnit).size(), 2u);
-}
-
-TEST(PagesFrozen, RunUnderAFrozenClock) {
-  if (volmar_test::frozen()) GTEST_SKIP();
-  std::string output;
-  const int rc = volmar_test::run_frozen("2008-03-03 09:05:07", "America/New_York", "Pages.*AtFrozenClock", output);
-  EXPECT_EQ(rc, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
 }
 
 // ---- line counting and page breaks ----------------------------------------------

@@ -1,5 +1,4 @@
-// Test bodies run in a child process: forked, or this test executable run
-// again under a frozen clock.
+// Test bodies run in a child process, and the frozen-clock guard.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -51,28 +49,14 @@ inline ChildResult run_in_child(const std::function<void()>& body) {
   return r;
 }
 
-// True in a child started by run_frozen.
+// True under a frozen clock. Tests that read the clock live in suites named
+// Frozen...; a line "// Frozen clock: <filter> at "<time>" in <zone>" in their
+// source makes tests/CMakeLists.txt register them as one ctest entry run under
+// faketime with that time and TZ (and VOLMAR_FROZEN_CLOCK set); the plain run
+// of the executable leaves every Frozen suite out.
 inline bool frozen() { return std::getenv("VOLMAR_FROZEN_CLOCK") != nullptr; }
 
-// Runs the tests of this executable that match `filter` again, in a child
-// whose clock stands still at `when` (local time of `tz`), through Debian's
-// faketime. Returns the child's exit status; its output goes to `output`.
-inline int run_frozen(const char* when, const char* tz, const char* filter, std::string& output) {
-  std::array<char, 4096> self{};
-  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (n <= 0) return -1;
-  const std::string cmd = std::string("TZ='") + tz +
-                          "' VOLMAR_FROZEN_CLOCK=1 ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 "
-                          "faketime -f '" + when + "' '" + std::string(self.data(), static_cast<std::size_t>(n)) +
-                          "' --gtest_filter='" + filter + "' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 4096> buf{};
-  for (std::size_t got; (got = fread(buf.data(), 1, buf.size(), p)) > 0;) output.append(buf.data(), got);
-  return pclose(p);
-}
-
 #define VOLMAR_ONLY_UNDER_FROZEN_CLOCK() \
-  if (!volmar_test::frozen()) GTEST_SKIP() << "runs in a child under a frozen clock"
+  if (!volmar_test::frozen()) GTEST_SKIP() << "runs under a frozen clock: see its ctest entry"
 
 }  // namespace volmar_test

@@ -1,0 +1,79 @@
+/* Shared records of the single-print-unit family (the programs that print on
+ * LP of UIOX only), laid out as the matching Fortran COMMON blocks: one
+ * process-wide instance each, named as gfortran names a COMMON block (lower
+ * case plus "_"), members in the record's order. None has initial values:
+ * every member is 0 (text members NUL) until start-up or the client sets it.
+ * Integers are 32-bit, page numbers 16-bit; text members are blank-padded
+ * and never NUL-terminated. The controls of the databases are in
+ * controls_records.h. */
+#ifndef VOLMAR_SHARED_RECORDS_H
+#define VOLMAR_SHARED_RECORDS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Page state of LP: current page, page length (set by the client), lines on
+ * this page, in total and in the run, and the new-page flag. */
+struct volmar_supagx { int32_t NPSPAG, NPSMLN, NPSNLN, NPSNLT, NPSNLR, IPSNWP; };
+extern struct volmar_supagx supagx_;
+
+/* Error and warning accounting. IOERR: message unit (start-up sets LP).
+ * ICMCDE, KLCODE: completion codes of the command and of the run. MPGWRN and
+ * MPGERR: capacities of the page lists (client, 0 to 500); LPGWRN, LPGERR:
+ * pages on which warnings and errors were counted, 0 a free slot. */
+struct volmar_suerrx {
+  int32_t IOERR, NWARN, NERR, NTWARN, NTERR, ICMCDE, KLCODE;
+  int32_t MPGWRN, NPGWRN;
+  int16_t LPGWRN[500];
+  int32_t MPGERR, NPGERR;
+  int16_t LPGERR[500];
+  int32_t ISTDAY, ISTHMS, KLSTOP, IRNCDE, IELDAY, IELHMS, NRWARN, NRERR;
+};
+extern struct volmar_suerrx suerrx_;
+
+/* Options, set by the client: IOPTLE title option 0 to 3, IOPOVP overprint,
+ * IOPCLG(2) console-log switch and unit (start-up sets the unit to 1),
+ * IOPMXE and IOPMXW the error and warning limits. */
+struct volmar_suoptx {
+  int32_t IOPNWP, IOPPLT, IOPUNT, IOPTLE, IOPDMP, IOPCND, IOPRCK, IOPOVP;
+  int32_t IOPCLG[2];
+  int32_t IOPTSO, IOPMXE, IOPSTP, IOPMXW;
+  int32_t IOPOLG[2];
+  int32_t IOPMLV, IOPNTW, IOPORD;
+};
+extern struct volmar_suoptx suoptx_;
+
+/* Debug switches: IOSDBG unit of the trace and debug lines (start-up sets
+ * LP), ISTRCE trace level, NSDBUG codes in SDBUG (0 to 20), ISALL every code
+ * on at level ISDBGL, per code ISLDBG its level and SDRTN2 its routine
+ * (ISDRTN on: a code with a routine gives level 0). */
+struct volmar_sudbgx {
+  int32_t IOSDBG, ISTRCE, NSDBUG;
+  char SDBUG[20][4];
+  int32_t ISALL, ISDBUG, ISDBGL;
+  char SDBUG2[20][8];
+  int32_t ISLTRC[20], ISLDBG[20];
+  char SDRTN2[20][8];
+  int32_t ISDRTN;
+};
+extern struct volmar_sudbgx sudbgx_;
+
+/* CPU timer, in hundredths of a second: ITMAUT 1 prints the CPU-time note at
+ * the end of the run; the last interval, the total and the sum of the
+ * intervals measured. */
+struct volmar_sutmrx { int32_t ITMAUT, ITMELA, ITMTOT, ITMUNT, ITMRUN; };
+extern struct volmar_sutmrx sutmrx_;
+
+/* Command counts printed at the end of the run: commands and card images not
+ * decoded, card images after "@STOP", commands processed. */
+struct volmar_surunx { int32_t NDCCMD, NDCCRD, NRDADD, NUMCMD; };
+extern struct volmar_surunx surunx_;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,105 @@
+// The SHEF decoder's internal interface: scan state, unit registry, line
+// reader and scanning routines, numbered messages, decoder registers and the
+// parameter-file section finder.
+//
+// Every routine works on one scan state, the current character KHAR and the
+// scan position KHPOS, passed from routine to routine; each first looks at
+// KHPOS and does nothing once the line has been abandoned.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "volmar/fixed_text.hpp"
+
+namespace volmar::shef {
+
+// ---- scan state ------------------------------------------------------------
+// KHPOS: below 0 stop (read error or error limit), 0 end of input, 1 rest of
+// the line abandoned, 2 end of the line (KHAR ":"), 3 and above a position in
+// the line buffer (column c of the line is position c + 3 when the line
+// starts at position 4).
+struct Scan {
+  char khar = ':';
+  std::int32_t khpos = 2;
+};
+inline constexpr std::int32_t kEndOfInput = 0;
+inline constexpr std::int32_t kAbandoned = 1;
+inline constexpr std::int32_t kLineEnd = 2;
+inline bool live(const Scan& s) { return s.khpos > kLineEnd; }
+
+inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+inline bool is_letter(char c) { return is_upper(c) || is_lower(c); }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// ---- unit registry ---------------------------------------------------------
+enum class Stream { In, Out, Parm, Error, Copy };
+void put_unit(Stream s, std::int32_t lun);  // a number outside 0-99 is stored as -1
+std::int32_t get_unit(Stream s);
+
+// ---- line reader -------------------------------------------------------------
+inline constexpr int kLineSize = 1004;  // positions 1..1004
+enum class LineCmd { Initialize, GetNewLine, GetNextChar, WriteCopy, WriteWarning, WriteError, WriteNumLines };
+void shline(LineCmd cmd, Scan& s);
+// Trims a freshly read line in `line` (positions 1..1004 are line[0..1003]).
+void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineSize> line);
+std::int32_t line_begin();  // LBEG of the current line: its column 1
+std::int32_t line_count();
+
+void shgetk(Scan& s);
+void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec);
+void sh3dlm(Scan& s, std::int32_t& ndig);
+void shquot(Scan& s, FixedText quo);
+
+std::int32_t sh2bla(Scan& s);
+void sh2beg(Scan& s);
+void sh2fnd(Scan& s, char chr);
+void sh2skp(Scan& s, char chr);
+void sh2nxd(Scan& s);
+void sh2st1(Scan& s, std::int32_t& noflet, std::array<char, 4>& khlet);
+void sh2st2(Scan& s, std::int32_t& nofstr, std::array<char, 8>& khstr);
+void sh2num(Scan& s, std::int32_t mxlen, std::int32_t& nofdig, std::int32_t& numpos);
+void sh2nu2(Scan& s, std::int32_t& kod, std::int32_t& numdat);
+void sh2dt2(Scan& s, std::int32_t& nofd, char& kharsv);
+
+// ---- numbered messages ---------------------------------------------------------
+// Letters: 'I' initialise, 'S' summary, 'W' warning, 'E' error abandoning the
+// line, 'A' error losing one value.
+void sherr(char letter, int num, Scan& s);
+void sherrk(char letter, int num, std::int32_t& nwar, std::int32_t& nerr);
+void sherrm(char letter, int num);  // 'W', 'E' or 'M' (a bare line)
+enum class SummaryCmd { WriteSummary, Initialize };
+void sherrs(SummaryCmd cmd, std::int32_t nwar, std::int32_t nerr);
+enum class VersionCmd { GetVersion, WriteVersion, Initialize };
+void shvern(VersionCmd cmd, std::array<char, 8>& vern, std::int32_t& lenv);
+std::string_view message_text(int num);  // text of message num (90 outside 1-90), untrimmed
+
+// ---- decoder registers ---------------------------------------------------------
+// Commands: 'I' reset to the default, 'P' store, 'G' fetch, 'S' save into slot
+// item (1-200), 'R' restore from slot item; any other letter does nothing.
+using Date6 = std::array<std::int32_t, 6>;
+using Offsets7 = std::array<std::int32_t, 7>;
+using ParCode = std::array<char, 8>;
+void shsava(char cmd, int item, std::int32_t& ladj);
+void shsavd(char cmd, int item, std::int32_t& kodu);
+void shsavi(char cmd, int item, std::int32_t& idco);
+void shsavj(char cmd, int item, std::int32_t& icod);
+void shsavk(char cmd, int item, Date6& creation);
+void shsavl(char cmd, int item, Date6& explicit_date);
+void shsavm(char cmd, int item, Offsets7& offsets);
+void shsavn(char cmd, int item, std::int32_t& nflag);
+void shsavp(char cmd, int item, ParCode& parcod);
+void shsavq(char cmd, int item, char& kwal);
+void shsavs(char cmd, int item, std::int32_t& lsvg);
+
+// ---- parameter file -----------------------------------------------------------------
+// Positions unit lunp after the line whose columns 1-2 hold `marker`: 0 found,
+// 99 no unit, below 0 not found before the end, above 0 a read error.
+std::int32_t shpabg(std::int32_t lunp, std::string_view marker);
+enum class TableCmd { Initialize, GetValue };
+void shmaxe(TableCmd cmd, Scan& s, std::int32_t& nofer);
+
+}  // namespace volmar::shef
