@@ -6,7 +6,6 @@ program shef_output
   character(len=8) :: id, jid, pc, blanks
   character(len=4) :: c1, c2, ct, cs, ce, cq
   character(len=80) :: quo, quo2
-  character(len=100) :: line
   integer :: obs(6), cre(6), idur, irev, itime, ierr, nfail, ios
   real :: codp
   double precision :: valu
