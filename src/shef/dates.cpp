@@ -3,9 +3,9 @@
 // time with the zone table and the United States daylight-saving rule.
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <string_view>
 
+#include "platform/os.hpp"
 #include "platform/uio.hpp"
 #include "shef/shef.hpp"
 
@@ -319,12 +319,10 @@ void sh2loc(Scan& s, const Date6& d, std::int32_t& iadj, int ii) {
 
 // ---- current date ----
 void shcurd(std::int32_t& yr, std::int32_t& mo, std::int32_t& da) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (const std::tm* t = std::localtime(&now)) local = *t;
-  yr = local.tm_year + 1900;
-  mo = local.tm_mon + 1;
-  da = local.tm_mday;
+  const platform::LocalDate today = platform::local_date();
+  yr = today.year;
+  mo = today.month;
+  da = today.day;
 }
 
 void shyear(char cmd, std::int32_t& cn, std::int32_t& yr, std::int32_t& mo, std::int32_t& da) {
