@@ -1,0 +1,21 @@
+// Pieces the GRIB1 and GRIB2 record readers share: the message read into the
+// packed-message buffer, and UTC times as the metadata shows them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "volmar/gridded_records.h"
+
+namespace volmar::gridded {
+
+// Grows IS->ipack to (gribLen + 3) / 4 words (last word cleared), puts the
+// `have` octets of `head` in front and reads gribLen - have octets behind them.
+// The buffer grows with what arrives, so a length that the file cannot back
+// costs no more memory than the file holds. false with "Ran out of file\n".
+bool read_message(std::FILE* fp, IS_dataType* IS, const void* head, std::uint32_t have, std::uint32_t gribLen);
+
+// "%Y%m%d%H%M" of seconds since 1970 in UTC into out (at least 20 characters).
+void format_utc(std::int64_t seconds, char* out);
+
+}  // namespace volmar::gridded
