@@ -1,0 +1,235 @@
+// Bit fields at a word and bit cursor, runs of equal-width fields, octet
+// spans and section lengths.
+//
+// The words are 32 bits: a bit position is refused past 32 even when the
+// caller's bits per word (L3264B) says more.
+#include <cstdint>
+
+#include "grib2/base.hpp"
+#include "volmar/grib2.h"
+
+namespace volmar::grib2 {
+namespace {
+
+constexpr bool position_ok(std::int32_t ipos, std::int32_t l3264b) { return ipos >= 1 && ipos <= l3264b && ipos <= 32; }
+constexpr bool width_ok(std::int32_t nbit) { return nbit >= 0 && nbit <= 32; }
+
+std::uint32_t word_at(const std::int32_t* ipack, std::int32_t loc) { return static_cast<std::uint32_t>(ipack[loc - 1]); }
+
+// Replaces `nbit` bits of a word starting `shift` bits above its least
+// significant end with the low bits of `v`; the other bits stay.
+void merge(std::int32_t* ipack, std::int32_t loc, std::uint32_t v, std::int32_t nbit, std::int32_t shift) {
+  const std::uint32_t m = static_cast<std::uint32_t>(low_mask(nbit) << shift);
+  const std::uint32_t w = (word_at(ipack, loc) & ~m) | ((v << shift) & m);
+  ipack[loc - 1] = static_cast<std::int32_t>(w);
+}
+
+// One field written at a cursor known to lie inside the words, with room
+// for the whole field.
+void put(std::int32_t* ipack, std::int32_t& loc, std::int32_t& ipos, std::uint32_t v, std::int32_t nbit) {
+  const std::int32_t newipos = ipos + nbit;
+  if (newipos <= 33) {
+    merge(ipack, loc, v, nbit, 33 - newipos);
+    if (newipos == 33) {
+      ipos = 1;
+      ++loc;
+    } else {
+      ipos = newipos;
+    }
+    return;
+  }
+  const std::int32_t nbit1 = 33 - ipos, nbit2 = nbit - nbit1;
+  merge(ipack, loc, v >> nbit2, nbit1, 0);
+  ++loc;
+  merge(ipack, loc, v, nbit2, 32 - nbit2);
+  ipos = nbit2 + 1;
+}
+
+}  // namespace
+
+std::int32_t unpkbg(const std::int32_t* ipack, std::int32_t nd5, std::int32_t& loc, std::int32_t& ipos,
+                    std::int32_t& nvalue, std::int32_t nbit, std::int32_t l3264b, std::int32_t& ier) {
+  ier = 0;
+  nvalue = 0;
+  if (nbit == 0) return 0;
+  if (loc < 1 || loc > nd5) ier = 6;
+  if (!position_ok(ipos, l3264b)) ier = 7;
+  if (!width_ok(nbit)) ier = 8;
+  if (ier != 0) return 1;
+  const std::uint32_t word = word_at(ipack, loc);
+  if (nbit == l3264b && ipos == 1) {
+    nvalue = static_cast<std::int32_t>(word);
+    ++loc;
+    return 0;
+  }
+  const std::int32_t newipos = ipos + nbit;
+  if (newipos <= 33) {
+    nvalue = static_cast<std::int32_t>((word >> (33 - newipos)) & low_mask(nbit));
+    if (newipos == 33) {
+      ipos = 1;
+      ++loc;
+    } else {
+      ipos = newipos;
+    }
+    return 0;
+  }
+  const std::int32_t nbit1 = 33 - ipos, nbit2 = nbit - nbit1;
+  const std::uint64_t high = word & low_mask(nbit1);
+  ++loc;
+  if (loc > nd5) {
+    ier = 6;
+    return 1;
+  }
+  const std::uint64_t low = word_at(ipack, loc) >> (32 - nbit2);
+  nvalue = static_cast<std::int32_t>(static_cast<std::uint32_t>(high << nbit2 | low));
+  ipos = nbit2 + 1;
+  return 0;
+}
+
+std::int32_t pkbg(std::int32_t* ipack, std::int32_t nd5, std::int32_t& loc, std::int32_t& ipos, std::int32_t nvalue,
+                  std::int32_t nbit, std::int32_t l3264b, std::int32_t& ier) {
+  ier = 0;
+  if (nbit == 0 && nvalue == 0) return 0;
+  if (nbit == 0) ier = 4;
+  if (loc < 1 || loc > nd5) ier = 1;
+  if (!position_ok(ipos, l3264b)) ier = 2;
+  if (!width_ok(nbit)) ier = 3;
+  if (ier != 0) return 1;
+  const std::uint32_t v = static_cast<std::uint32_t>(nvalue);
+  if (ipos + nbit > 33 && loc == nd5) {
+    // Only the high part fits: it is stored, and the cursor has moved on.
+    const std::int32_t nbit1 = 33 - ipos;
+    merge(ipack, loc, v >> (nbit - nbit1), nbit1, 0);
+    ++loc;
+    ier = 1;
+    return 1;
+  }
+  put(ipack, loc, ipos, v, nbit);
+  return 0;
+}
+
+std::int32_t unpklx(const std::int32_t* ipack, std::int32_t ndx, std::int32_t& loc, std::int32_t& ipos,
+                    std::int32_t* ic, std::int32_t nxy, std::int32_t nbit, std::int32_t l3264b, std::int32_t& ier) {
+  ier = 0;
+  if (!position_ok(ipos, l3264b)) {
+    ier = 7;
+    return 1;
+  }
+  if (!width_ok(nbit)) {
+    ier = 8;
+    return 1;
+  }
+  const std::int64_t count = nxy > 0 ? nxy : 0;
+  const std::int64_t need = std::int64_t{nbit} * count;
+  if (need > 0 && (loc < 1 || loc > ndx || bits_left(ndx, loc, ipos) < need)) {
+    ier = 6;
+    return 1;
+  }
+  if (nbit == 0) {
+    for (std::int64_t k = 0; k < count; ++k) ic[k] = 0;
+    return 0;
+  }
+  BitReader in(ipack, ndx, bit_offset(loc, ipos));
+  for (std::int64_t k = 0; k < count; ++k) ic[k] = static_cast<std::int32_t>(in.get(nbit));
+  set_cursor(in.offset(), loc, ipos);
+  return 0;
+}
+
+std::int32_t pk_s7(std::int32_t* ipack, std::int32_t nd5, std::int32_t& locn, std::int32_t& ipos,
+                   const std::int32_t* ia, std::int32_t nval, std::int32_t ibit, std::int32_t l3264b,
+                   std::int32_t& ier) {
+  ier = 0;
+  if (ibit == 0) return 0;
+  if (!position_ok(ipos, l3264b)) {
+    ier = 2;
+    return 1;
+  }
+  if (!width_ok(ibit)) {
+    ier = 3;
+    return 1;
+  }
+  const std::int64_t count = nval > 0 ? nval : 0;
+  const std::int64_t need = std::int64_t{ibit} * count;
+  if (need > 0 && (locn < 1 || locn > nd5 || bits_left(nd5, locn, ipos) < need)) {
+    ier = 705;
+    return 1;
+  }
+  for (std::int64_t k = 0; k < count; ++k) put(ipack, locn, ipos, static_cast<std::uint32_t>(ia[k]), ibit);
+  return 0;
+}
+
+void locpos(std::int32_t loc1, std::int32_t ipos1, std::int64_t nbytes, std::int32_t lbypwd, std::int32_t& loc,
+            std::int32_t& ipos) {
+  if (lbypwd < 1) {  // no octets per word: nowhere to go
+    loc = loc1;
+    ipos = ipos1;
+    return;
+  }
+  const std::int64_t k = (std::int64_t{loc1} - 1) * lbypwd + (ipos1 - 1) / 8 + nbytes;
+  const std::int64_t l = k / lbypwd + 1;
+  const std::int64_t p = (k - (l - 1) * lbypwd) * 8 + 1;
+  loc = l > INT32_MAX ? INT32_MAX : l < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(l);
+  ipos = static_cast<std::int32_t>(p);
+}
+
+std::int32_t length(std::int32_t* ipack, std::int32_t nd5, std::int32_t l3264b, std::int32_t& loc1,
+                    std::int32_t& ipos1, std::int32_t loc2, std::int32_t ipos2, std::int32_t& ier) {
+  ier = 0;
+  if (!position_ok(ipos1, l3264b) || !position_ok(ipos2, l3264b)) {
+    ier = 2;
+    return 0;
+  }
+  if (loc2 < loc1) {
+    ier = 5;
+    return 0;
+  }
+  const std::int64_t l = l3264b;
+  const std::int64_t len = (loc2 * l) / 8 + (l + 1 - ipos1) / 8 - (l + 1 - ipos2) / 8 - (loc1 * l) / 8;
+  const std::int32_t result = static_cast<std::int32_t>(static_cast<std::uint32_t>(len));
+  if (loc2 == loc1) {
+    if (ipos2 < ipos1) ier = 6;
+    return ier ? 0 : result;  // a section never ends in the word it starts in: nothing written
+  }
+  pkbg(ipack, nd5, loc1, ipos1, result, 32, l3264b, ier);
+  return result;
+}
+
+}  // namespace volmar::grib2
+
+namespace g2 = volmar::grib2;
+
+extern "C" {
+
+std::int32_t unpkbg_(std::int32_t*, std::int32_t* ipack, std::int32_t* nd5, std::int32_t* loc, std::int32_t* ipos,
+                     std::int32_t* nvalue, std::int32_t* nbit, std::int32_t* l3264b, std::int32_t* ier) {
+  return g2::unpkbg(ipack, *nd5, *loc, *ipos, *nvalue, *nbit, *l3264b, *ier);
+}
+
+std::int32_t pkbg_(std::int32_t*, std::int32_t* ipack, std::int32_t* nd5, std::int32_t* loc, std::int32_t* ipos,
+                   std::int32_t* nvalue, std::int32_t* nbit, std::int32_t* l3264b, std::int32_t* ier) {
+  return g2::pkbg(ipack, *nd5, *loc, *ipos, *nvalue, *nbit, *l3264b, *ier);
+}
+
+std::int32_t unpklx_(std::int32_t*, std::int32_t* ipack, std::int32_t* ndx, std::int32_t* loc, std::int32_t* ipos,
+                     std::int32_t* ic, std::int32_t* nxy, std::int32_t* nbit, std::int32_t* l3264b, std::int32_t* ier) {
+  return g2::unpklx(ipack, *ndx, *loc, *ipos, ic, *nxy, *nbit, *l3264b, *ier);
+}
+
+std::int32_t pk_s7_(std::int32_t*, std::int32_t* ipack, std::int32_t* nd5, std::int32_t* locn, std::int32_t* ipos,
+                    std::int32_t* ia, std::int32_t* nval, std::int32_t* ibit, std::int32_t* l3264b, std::int32_t* ier) {
+  return g2::pk_s7(ipack, *nd5, *locn, *ipos, ia, *nval, *ibit, *l3264b, *ier);
+}
+
+void locpos_(std::int32_t*, std::int32_t* loc1, std::int32_t* ipos1, std::int32_t* nbytes, std::int32_t* lbypwd,
+             std::int32_t* loc, std::int32_t* ipos) {
+  g2::locpos(*loc1, *ipos1, *nbytes, *lbypwd, *loc, *ipos);
+}
+
+std::int32_t length_(std::int32_t*, std::int32_t* ipack, std::int32_t* nd5, std::int32_t* l3264b, std::int32_t* loc1,
+                     std::int32_t* ipos1, std::int32_t* loc2, std::int32_t* ipos2, std::int32_t* ier) {
+  return g2::length(ipack, *nd5, *l3264b, *loc1, *ipos1, *loc2, *ipos2, *ier);
+}
+
+std::int32_t endomess_(std::int32_t* lnum, std::int32_t* l3264b) { return g2::endomess(*lnum, *l3264b) ? 1 : 0; }
+
+}  // extern "C"
