@@ -91,6 +91,18 @@ struct volmar_uduntx {
 };
 extern struct volmar_uduntx uduntx_;
 
+/* Data types, loaded once from the member "DATATYPE" by udtatr. Initial
+ * values: MDTYPE 110, the integer arrays -999, the codes blank, DTSRCH zero
+ * bytes. IDTMIS: missing data allowed 1, not 0, -1 not given; IDTWRT: process
+ * code "PP" 0, "FC" 1, -1 not given. */
+struct volmar_udtypx {
+  int32_t IDTFIL, MDTYPE, NDTYPE;
+  int32_t IDTMIS[110], NDTVAL[110], NDTADD[110], IDTWRT[110];
+  char DTCODE[110][4], DTDIMN[110][4], DTUNIT[110][4], DTTIME[110][4];
+  char DTSRCH[4];
+};
+extern struct volmar_udtypx udtypx_;
+
 #ifdef __cplusplus
 }
 #endif

@@ -51,13 +51,6 @@ using Code = std::string_view;
 
 std::int32_t lp() { return uiox_.LP; }
 
-// A message of these routines: the error banner on LP, then its line.
-void error_line(std::string_view fmt, std::initializer_list<uio::Val> items) {
-  std::int32_t no_count = -1;
-  frame::ueror(lp(), 1, no_count);
-  uio::write(lp(), fmt, items);
-}
-
 // Where the load puts what it reads: the caller's arrays of MDIMN x MUNIT
 // slots, or the table's 13 x 12 slots with the client's limits.
 struct Target {

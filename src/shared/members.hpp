@@ -9,10 +9,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include <initializer_list>
+
 #include "files/datasets.hpp"
+#include "frame/errors.hpp"
+#include "platform/uio.hpp"
 #include "volmar/records.h"
 
 namespace volmar::shared {
+
+// A message of the member readers: the error banner on LP (counted against
+// LP, no caller counter), then the line, which begins "+" to land on it.
+inline void error_line(std::string_view fmt, std::initializer_list<uio::Val> items) {
+  std::int32_t no_count = -1;
+  frame::ueror(uiox_.LP, 1, no_count);
+  uio::write(uiox_.LP, fmt, items);
+}
 
 class MemberReader {
  public:
