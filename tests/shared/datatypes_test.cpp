@@ -385,7 +385,9 @@ TEST_F(DataTypes, ObservedTypes) {
     ObservedOut out(c.mtype);
     const int counted = upagex_.NPSNLN[kLp - 1];
     vs::udtrrs(c.mtype, n, out.arrays(), st);
-    if (c.lines.size() < 3) EXPECT_EQ(upagex_.NPSNLN[kLp - 1], counted);  // its lines are not counted
+    if (c.lines.size() < 3) {
+      EXPECT_EQ(upagex_.NPSNLN[kLp - 1], counted);  // its lines are not counted
+    }
     EXPECT_EQ(st, c.status);
     EXPECT_EQ(n, c.ntype);
     EXPECT_EQ(codes(out.type, c.mtype), c.types);
