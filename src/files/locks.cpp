@@ -28,21 +28,32 @@ namespace os = volmar::platform;
 // on a held file stays open until its last holder lets go.
 struct Held {
   std::string path;      // as passed to lockset
-  std::vector<int> fds;  // the first took the lock; a later one raised it to a write lock
+  int fd = -1;           // the descriptor that took the lock
+  bool fd_writes = false;
+  int raise_fd = -1;     // opened for writing to raise a read lock to a write lock
   bool exclusive = false;
   int holders = 0;
 };
 constexpr std::size_t kMaxHeld = 10;
 std::vector<Held> holdem;
 
+void close_held(const Held& h) {
+  os::close_descriptor(h.fd);
+  if (h.raise_fd >= 0) os::close_descriptor(h.raise_fd);
+}
+
 int open_status(os::LockOpen s) { return s == os::LockOpen::TooManyFiles ? -3 : -2; }
 
-// A read lock already held, raised to a write lock through a descriptor that may write.
-int raise_to_write(Held& h, os::LockAccess access) {
-  const os::LockFile f = os::open_lock_file(h.path, access);
-  if (f.status != os::LockOpen::Ok) return open_status(f.status);
-  h.fds.push_back(f.fd);  // never closed early: that would drop the read lock too
-  switch (os::take_whole_file_lock(f.fd, true)) {
+// A read lock already held, raised to a write lock through a descriptor that
+// may write. That descriptor is opened once and kept (closing it would drop the
+// read lock too), so a raise polled again and again opens no further files.
+int raise_to_write(Held& h) {
+  if (!h.fd_writes && h.raise_fd < 0) {
+    const os::LockFile f = os::open_lock_file(h.path, os::LockAccess::Write);
+    if (f.status != os::LockOpen::Ok) return open_status(f.status);
+    h.raise_fd = f.fd;
+  }
+  switch (os::take_whole_file_lock(h.fd_writes ? h.fd : h.raise_fd, true)) {
     case os::LockTake::Held:
       h.exclusive = true;
       ++h.holders;
@@ -189,8 +200,7 @@ LockWait set_lock_wait(LockWait wait) {
 }
 
 void forget_held_locks() {
-  for (const Held& h : holdem)
-    for (const int fd : h.fds) os::close_descriptor(fd);
+  for (const Held& h : holdem) close_held(h);
   holdem.clear();
   group_locks.clear();
 }
@@ -210,7 +220,7 @@ int lockset(std::string_view path_in, std::string_view type) {
       ++held->holders;
       return 0;
     }
-    return raise_to_write(*held, access);
+    return raise_to_write(*held);
   }
   if (holdem.size() >= kMaxHeld) return -2;
 
@@ -221,7 +231,7 @@ int lockset(std::string_view path_in, std::string_view type) {
     if (f.status != os::LockOpen::Ok) return open_status(f.status);
     const os::LockTake taken = os::take_whole_file_lock(f.fd, exclusive);
     if (taken == os::LockTake::Held && os::is_file_at_path(f.fd, path)) {
-      holdem.push_back({path, {f.fd}, exclusive, 1});
+      holdem.push_back({path, f.fd, access != os::LockAccess::Read, -1, exclusive, 1});
       return 0;
     }
     os::close_descriptor(f.fd);
@@ -235,7 +245,7 @@ int lockfree(std::string_view path) {
   const auto held = std::find_if(holdem.begin(), holdem.end(), [&](const Held& h) { return h.path == path; });
   if (held == holdem.end()) return -1;
   if (--held->holders == 0) {
-    for (const int fd : held->fds) os::close_descriptor(fd);
+    close_held(*held);
     holdem.erase(held);
   }
   return 0;

@@ -7,15 +7,20 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +64,7 @@ class Holder {
   Holder& operator=(const Holder&) = delete;
 
   int status() const { return status_; }  // what lockset gave the holder
+  pid_t pid() const { return pid_; }
   void let_go() {
     if (release_ >= 0) close(release_);
     release_ = -1;
@@ -87,6 +93,37 @@ bool peer_can_lock(const std::string& path, bool exclusive) {
                           "except OSError: sys.exit(1)' '" +
                           path + "'";
   return std::system(cmd.c_str()) == 0;
+}
+
+// The locks the kernel lists in /proc/locks on the file at PATH, as
+// "READ <pid>" or "WRITE <pid>". The list is read in one call, so it is one
+// consistent picture.
+std::vector<std::string> kernel_locks(const std::string& path) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return {};
+  char dev[64];
+  std::snprintf(dev, sizeof dev, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long>(st.st_ino));
+  std::string text(1 << 20, '\0');
+  const int fd = open("/proc/locks", O_RDONLY);
+  const ssize_t n = fd >= 0 ? read(fd, text.data(), text.size()) : -1;
+  if (fd >= 0) close(fd);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::string id, kind, advisory, mode, pid, file;
+    f >> id >> kind;
+    if (kind == "->") continue;  // a blocked waiter
+    f >> advisory >> mode >> pid >> file;
+    if (file == dev) found.push_back(mode + " " + pid);
+  }
+  return found;
+}
+
+std::ptrdiff_t open_descriptors() {
+  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
 }
 
 // The injected wait: counts the waits and their seconds, and runs a hook.
@@ -144,6 +181,7 @@ TEST_F(Locks, AWriterRefusesEveryOtherHolder) {
   const std::string file = lock_file("db");
   Holder writer(file, "w");
   ASSERT_EQ(writer.status(), 0);
+  EXPECT_EQ(kernel_locks(file), std::vector<std::string>{"WRITE " + std::to_string(writer.pid())});
   for (const char* type : {"w", "W", "r", "R", "x", ""}) EXPECT_EQ(vf::lockset(file, type), -1) << type;
   EXPECT_FALSE(peer_can_lock(file, false));
 
@@ -170,6 +208,7 @@ TEST_F(Locks, ReadersShareAndRefuseAWriter) {
   Holder r1(file, "r"), r2(file, "R");
   ASSERT_EQ(r1.status(), 0);
   ASSERT_EQ(r2.status(), 0);
+  EXPECT_EQ(kernel_locks(file).size(), 2u);
   EXPECT_EQ(vf::lockset(file, "r"), 0);
   EXPECT_EQ(vf::lockfree(file), 0);
   EXPECT_EQ(vf::lockset(file, "w"), -1);
@@ -216,12 +255,16 @@ TEST_F(Locks, LockingAHeldPathAgainKeepsOneLockUntilTheLastRelease) {
   EXPECT_EQ(vf::lockfree(file), 0);
   EXPECT_TRUE(peer_can_lock(file, true));
 
-  // A raise refused by another reader leaves the read lock held.
+  // A raise refused by another reader leaves the read lock held, and asking
+  // again and again (as polling does) opens no further descriptors.
   EXPECT_EQ(vf::lockset(file, "r"), 0);
   {
     Holder reader(file, "r");
     ASSERT_EQ(reader.status(), 0);
     EXPECT_EQ(vf::lockset(file, "w"), -1);
+    const auto open_now = open_descriptors();
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(vf::lockset(file, "w"), -1);
+    EXPECT_EQ(open_descriptors(), open_now);
   }
   EXPECT_TRUE(peer_can_lock(file, false));
   EXPECT_FALSE(peer_can_lock(file, true));
@@ -643,11 +686,23 @@ TEST_F(Locks, SixteenProcessesNeverHoldConflictingLocks) {
     }
     pids.push_back(pid);
   }
-  for (const pid_t pid : pids) {
+  // Meanwhile the kernel's own list is watched from here: one writer alone, or readers only.
+  std::size_t running = pids.size(), pictures_with_locks = 0;
+  while (running > 0) {
+    const std::vector<std::string> held = kernel_locks(file);
+    const auto writers = std::count_if(held.begin(), held.end(), [](const std::string& l) { return l[0] == 'W'; });
+    EXPECT_TRUE(writers == 0 || held.size() == 1) << held.size() << " locks, " << writers << " of them WRITE";
+    if (!held.empty()) ++pictures_with_locks;
     int ws = 0;
-    waitpid(pid, &ws, 0);
-    EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+    for (pid_t& pid : pids) {
+      if (pid > 0 && waitpid(pid, &ws, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+        pid = -1;
+        --running;
+      }
+    }
   }
+  EXPECT_GT(pictures_with_locks, 0u);
   int readers = 0, writers = 0, events = 0, max_readers = 0;
   std::ifstream in(journal);
   for (std::string l; std::getline(in, l); ++events) {
