@@ -104,11 +104,11 @@ std::vector<std::string> kernel_locks(const std::string& path) {
   char dev[64];
   std::snprintf(dev, sizeof dev, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
                 static_cast<unsigned long>(st.st_ino));
-  std::string text(1 << 20, '\0');
+  static std::vector<char> buffer(1 << 20);
   const int fd = open("/proc/locks", O_RDONLY);
-  const ssize_t n = fd >= 0 ? read(fd, text.data(), text.size()) : -1;
+  const ssize_t n = fd >= 0 ? read(fd, buffer.data(), buffer.size()) : -1;
   if (fd >= 0) close(fd);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::string text(buffer.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
   std::vector<std::string> found;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
@@ -657,19 +657,26 @@ TEST_F(Locks, ProgramClassesRequestTheirListsInTheGlobalOrder) {
 TEST_F(Locks, SixteenProcessesNeverHoldConflictingLocks) {
   // Each process notes in a shared journal (appends are atomic) when it holds
   // the lock and just before it lets go; the journal must never show a writer
-  // beside anyone else.
+  // beside anyone else. Meanwhile this process watches the kernel's own list,
+  // and lets the others stop only once it has seen a writer and readers
+  // sharing, so the watch never depends on how fast anything runs.
   const std::string journal = path("journal");
   const std::string file = lock_file("contended");
+  int stop[2];
+  ASSERT_EQ(pipe(stop), 0);
   std::vector<pid_t> pids;
   for (int p = 0; p < 16; ++p) {
     const pid_t pid = fork();
     if (pid == 0) {
+      close(stop[1]);
+      fcntl(stop[0], F_SETFL, O_NONBLOCK);
       updaio_.UE = -1;
       vf::forget_held_locks();
       vf::set_lock_wait([](std::int32_t) { std::this_thread::sleep_for(std::chrono::microseconds(100)); });
       const int fd = open(journal.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
       const char kind = p % 4 == 0 ? 'W' : 'R';
-      for (int i = 0; i < 15; ++i) {
+      char c;
+      for (int i = 0; i < 15 || read(stop[0], &c, 1) != 0; ++i) {  // until the pipe is closed
         std::int32_t kond = -9;
         vf::lockon(locks_, static_cast<std::int32_t>(locks_.size()), "contended", 9, kind == 'W' ? "w" : "r", 60, 1,
                    kond);
@@ -686,34 +693,34 @@ TEST_F(Locks, SixteenProcessesNeverHoldConflictingLocks) {
     }
     pids.push_back(pid);
   }
-  // Meanwhile the kernel's own list is watched from here: one writer alone, or readers only.
-  std::size_t running = pids.size(), pictures_with_locks = 0;
-  while (running > 0) {
+  close(stop[0]);
+  // One writer alone, or readers only, in every picture of the kernel's list.
+  int with_writer = 0, with_readers = 0;
+  for (long pictures = 0; (with_writer < 20 || with_readers < 20) && pictures < 200'000; ++pictures) {
     const std::vector<std::string> held = kernel_locks(file);
     const auto writers = std::count_if(held.begin(), held.end(), [](const std::string& l) { return l[0] == 'W'; });
     EXPECT_TRUE(writers == 0 || held.size() == 1) << held.size() << " locks, " << writers << " of them WRITE";
-    if (!held.empty()) ++pictures_with_locks;
-    int ws = 0;
-    for (pid_t& pid : pids) {
-      if (pid > 0 && waitpid(pid, &ws, WNOHANG) == pid) {
-        EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
-        pid = -1;
-        --running;
-      }
-    }
+    with_writer += writers > 0;
+    with_readers += writers == 0 && held.size() > 1;
   }
-  EXPECT_GT(pictures_with_locks, 0u);
-  int readers = 0, writers = 0, events = 0, max_readers = 0;
+  close(stop[1]);
+  for (const pid_t pid : pids) {
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+  }
+  EXPECT_GE(with_writer, 20);
+  EXPECT_GE(with_readers, 20);
+
+  int readers = 0, writers = 0, events = 0;
   std::ifstream in(journal);
   for (std::string l; std::getline(in, l); ++events) {
     int& n = l[0] == 'W' ? writers : readers;
     n += l[1] == '+' ? 1 : -1;
     EXPECT_TRUE(writers == 0 || (writers == 1 && readers == 0)) << "event " << events << ": " << l;
-    max_readers = std::max(max_readers, readers);
   }
-  EXPECT_EQ(events, 16 * 15 * 2);
+  EXPECT_GE(events, 16 * 15 * 2);
   EXPECT_EQ(readers + writers, 0);
-  EXPECT_GT(max_readers, 1);  // readers did share the lock
 }
 
 }  // namespace
