@@ -29,6 +29,8 @@ inline constexpr std::int32_t kEndOfInput = 0;
 inline constexpr std::int32_t kAbandoned = 1;
 inline constexpr std::int32_t kLineEnd = 2;
 inline bool live(const Scan& s) { return s.khpos > kLineEnd; }
+// Not abandoned: live, or at the end of a line whose fields are still in force.
+inline bool usable(const Scan& s) { return s.khpos >= kLineEnd; }
 
 inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 inline bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -50,6 +52,13 @@ std::int32_t line_begin();  // LBEG of the current line: its column 1
 std::int32_t line_count();
 
 void shgetk(Scan& s);
+// A scan position to come back to on the same line (the quote state with it).
+struct ScanMark {
+  Scan scan;
+  char quote;
+};
+ScanMark mark_scan(const Scan& s);
+void restore_scan(Scan& s, const ScanMark& m);
 void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec);
 void sh3dlm(Scan& s, std::int32_t& ndig);
 void shquot(Scan& s, FixedText quo);
@@ -117,6 +126,61 @@ void check_parameter_file();
 // Changes whenever check_parameter_file finds another file; readers of
 // one-line sections ("*8", "*9") reload when it differs from their load.
 std::int32_t parameter_file_generation();
+
+// ---- dates, time zones and daylight saving ----------------------------------------
+// A date is year, month, day, hour, minute, second.
+enum DateField { kYear, kMonth, kDay, kHour, kMinute, kSecond };
+enum AdjustUnit { kMinutes = 1, kHours = 2, kDays = 3, kMonths = 4, kYears = 5, kEndOfMonths = 6, kSeconds = 7 };
+
+void shcurd(std::int32_t& yr, std::int32_t& mo, std::int32_t& da);
+void shyear(char cmd, std::int32_t& cn, std::int32_t& yr, std::int32_t& mo, std::int32_t& da);
+void sh4dt0(std::int32_t jcn, std::int32_t jyr, std::int32_t jmo, std::int32_t jda, std::int32_t& lc, std::int32_t& ly,
+            std::int32_t lm, std::int32_t ld);
+void sh4dt2(std::int32_t jcn, std::int32_t jyr, std::int32_t jmo, std::int32_t jda, std::int32_t& lc, std::int32_t& ly,
+            std::int32_t ldoy);
+void sh3dt0(Scan& s, std::int32_t& iyr, std::int32_t& imo, std::int32_t& ida);
+void sh3tz0(Scan& s, std::int32_t& ihr, std::int32_t& imn, std::int32_t& ise);
+void sh3dt1(Scan& s, int kode, Date6& d);  // KODE 1 DS ... 7 DT
+void sh3dt2(Scan& s, Date6& d);            // DJ: year, month and day of d
+void sh3dt3(Scan& s, const Date6& explicit_date);  // DC into the creation register
+void sh3dt4(Scan& s, char& kwal);
+void sh3dt5(Scan& s);
+void sh3dt6(Scan& s);
+void sh3dt7(Scan& s, std::int32_t& iunit, std::int32_t& intval);
+void sh3dt8(Scan& s);
+int shcdat(std::int32_t yr, std::int32_t mo, std::int32_t da);
+int shctim(std::int32_t hr, std::int32_t mn, std::int32_t se);
+void sh2adj(Scan& s, Date6& d, std::int32_t inc, int ii);
+void sh2loc(Scan& s, const Date6& d, std::int32_t& iadj, int ii);  // ii 0 local, 1 Zulu
+std::int32_t shgjul(std::int32_t yr, std::int32_t mo, std::int32_t da);
+void shgcal(std::int32_t jul, std::int32_t yr, std::int32_t& mo, std::int32_t& da);
+void shijul(std::int32_t& jul, std::int32_t& yr, std::int32_t inc);
+bool leap_year(std::int32_t yr);
+std::int32_t month_length(std::int32_t yr, std::int32_t mo);  // 0 outside 1-12
+// Days of the month on which daylight time starts and ends in year yr
+// (March/November from 2007, April/October before); false when the year
+// has no transition days.
+bool daylight_days(std::int32_t yr, std::int32_t& start, std::int32_t& end);
+
+// ---- value assembly -------------------------------------------------------------
+// The positional part: station identifier, date and zone; stores the explicit
+// date register with the zone's default time.
+void shpos(Scan& s, std::array<char, 8>& khid);
+void shpcod(Scan& s);                // scans a parameter code into its register
+void shpdec(Scan& s, float& codp);   // expands and checks it; stores code, send flag, duration
+void sh2tya(Scan& s);                // one D-code of a .A message, .B header or .E message
+void sh2tyd(Scan& s, std::array<std::int32_t, 6>& jc);  // one D-code of a .B body line
+void sh3dec(Scan& s, double& value, std::int32_t ndec);
+void sh3adk(Scan& s, Date6& k);      // creation date in Zulu time, all 0 without one
+void sh3add(Scan& s, std::int32_t& idur);
+void sh3adt(Scan& s, double& value);
+void sh3ady(Scan& s, Date6& d);      // offsets in days, months, years, end-of-month months
+void sh3adh(Scan& s, Date6& d, std::int32_t mhr, std::int32_t mmn, std::int32_t mse);
+void sh3ad7(Scan& s, Date6& d);
+void shoza1(Scan& s, Date6& n);      // observation date of a .A or .B value in Zulu time
+void shoze1(Scan& s, std::int32_t iunit, std::int32_t intval, std::int32_t& itmser, Date6& t);
+void shoze2(Scan& s, std::int32_t iunit, const Date6& t, Date6& n);
+void shhrfx(std::int32_t& iyr, std::int32_t& imo, std::int32_t& ida, std::int32_t& ihr);
 
 // ---- decoded-value output -----------------------------------------------------------
 enum class FormCmd { PutValue, GetValue, Initialize };
