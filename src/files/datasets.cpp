@@ -2,6 +2,7 @@
 // file-control member, dataset attributes and disk-track arithmetic.
 #include "files/datasets.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -181,8 +182,11 @@ void urdpds(std::string_view ddn, std::string_view mbr, std::int32_t iprerr, Fix
   if (tracing(1)) trace_fmt("(' *** ENTER URDPDS')", {});
   istat = 0;
   if (!blank(mbr) && numrec == 0) iflag = 0;
+  if (cardio::debugging(2))
+    trace_fmt("(' DDN=',A,3X,'MBR=',A,3X,'NUMREC=',I6,3X,'IFLAG=',I6)", {fixed(ddn, 8), fixed(mbr, 8), numrec, iflag});
   std::int32_t ierr = 0;
   urrpds(iflag, ddn, mbr, rec, lrecl, ierr);
+  if (cardio::debugging(1)) trace_fmt("(' URRPDS STATUS=',I3)", {ierr});
   if (ierr == 0) {
     if (!blank(mbr)) ++numrec;
   } else if (ierr == 4) {
@@ -234,6 +238,7 @@ void udsfln(std::string_view type, std::string_view undef, std::int32_t mfile, s
   } else {
     if (type.substr(0, 4) == "VADI" || type.substr(0, 4) == "KUD5") g_fln_member = "FS5FFILE";
     const std::string_view ddname(g_fln_ddname.data(), 8);
+    if (cardio::debugging(0)) trace_fmt("(' DDNAME=',A,3X,'MEMBER=',A)", {ddname, g_fln_member});
     for (;;) {
       std::array<char, 80> rec{};
       std::int32_t lrecl = 0;
@@ -246,7 +251,11 @@ void udsfln(std::string_view type, std::string_view undef, std::int32_t mfile, s
         break;
       }
       const std::string_view r(rec.data(), rec.size());
-      if (r[0] == '*') continue;
+      if (cardio::debugging(2)) trace_fmt("(' REC=',A)", {trim_right(r)});
+      if (r[0] == '*') {
+        if (cardio::debugging(0)) trace_fmt("(1X,A,1X,A)", {r.substr(72, 8), r.substr(0, 72)});
+        continue;
+      }
       if (r.substr(0, 4) == "QULF") {
         qulf.assign(r.substr(5, 44));
         continue;
@@ -254,6 +263,7 @@ void udsfln(std::string_view type, std::string_view undef, std::int32_t mfile, s
       std::int32_t iunit = 0, st = 0;
       cardio::ufa2i(r, 10, 2, iunit, 0, uiox_.LP, st);
       if (st != 0) iunit = 0;
+      if (cardio::debugging(2)) trace_fmt("(' XFILE=',A,3X,'IUNIT=',I3)", {r.substr(0, 8), iunit});
       if (iunit < 1 || iunit > 99) {
         error_banner();
         uio::write(uiox_.LP, "('+*** ERROR - IN UDSFLN - UNIT NUMBER (',I3,') MUST BE ',    'GREATER THAN 0 AND LESS THAN 100.')",
@@ -289,6 +299,13 @@ void udsfln(std::string_view type, std::string_view undef, std::int32_t mfile, s
     std::int32_t lrecl = 0;
     urdpds(ddname, " ", 1, FixedText{rec.data(), rec.size()}, lrecl, count, iflag, ierr);
   }
+  if (cardio::debugging(0)) {
+    trace_fmt("(' NFILE=',I3)", {nfile});
+    for (std::size_t i = 0; i < slots; i += 10) {
+      const std::size_t n = std::min<std::size_t>(10, slots - i);
+      trace_fmt("(' ',A)", {std::string_view(file.data() + 8 * i, 8 * n)});
+    }
+  }
   if (tracing(0)) trace_fmt("(' *** EXIT UDSFLN - ISTAT=',I2)", {istat});
 }
 
@@ -316,6 +333,7 @@ void ufldcb(std::string_view ddn, std::string_view membr, std::string_view file,
       if (ierr == 2) {
         urdpds(d, " ", 1, FixedText{rec.data(), rec.size()}, len, count, iflag, ierr);
         ufldcx_.IFLDCX = 1;
+        if (cardio::debugging(0)) trace_fmt("(' MEMBER ',A,' DONE - NFILE=',I3)", {fixed(membr, 8), ufldcx_.NFILE}, Count::None);
         break;
       }
       if (ierr != 0) {
@@ -323,6 +341,7 @@ void ufldcb(std::string_view ddn, std::string_view membr, std::string_view file,
         return;
       }
       const std::string_view r(rec.data(), rec.size());
+      if (cardio::debugging(0)) trace_fmt("(' REC=',A)", {trim_right(r)}, Count::None);
       if (r[0] == '*') continue;
       if (r.substr(0, 4) == "UNIT") {
         FixedText{ufldcx_.DUNITX, 4}.assign(r.substr(5, 4));
@@ -341,6 +360,9 @@ void ufldcb(std::string_view ddn, std::string_view membr, std::string_view file,
       std::int32_t st = 0;
       cardio::ffa2i(r, 10, 5, 1, &ufldcx_.LRECLX[n], st);
       cardio::ffa2i(r, 16, 5, 1, &ufldcx_.LBLKX[n], st);
+      if (cardio::debugging(0))
+        trace_fmt("(' FILEX=',A8,3X,'LRECLX=',I6,3X,'LBLKX=',I6)",
+                  {std::string_view(ufldcx_.FILEX[n], 8), ufldcx_.LRECLX[n], ufldcx_.LBLKX[n]}, Count::None);
     }
   }
   if (!blank(file)) {
@@ -368,6 +390,8 @@ void udkblk(std::string_view dsn, std::int32_t npunit, std::string_view unit, st
   nblks = 0;
   ipct = 0;
   const std::string type = fixed(unit, 4);
+  if (cardio::debugging(0))
+    trace_fmt("(' NPUNIT=',I3,3X,'UNIT=',A,3X,'LBLOCK=',I6,3X,'IPRINT=',I2)", {npunit, type, lblock, iprint});
   const Disk* disk = nullptr;
   for (const Disk& d : kDisks)
     if (type == d.type) disk = &d;
@@ -420,6 +444,8 @@ void udkblk(std::string_view dsn, std::int32_t npunit, std::string_view unit, st
                    {cc, lblock, nblks, type, nleft, ipct, trim_right(dsn)}, uio::kAll);
     }
   }
+  if (cardio::debugging(0))
+    trace_fmt("(' NBLKS=',I4,3X,'NLEFT=',I6,3X,'IPCT=',I3,3X,'ISTAT=',I2)", {nblks, nleft, ipct, istat});
   if (tracing(0)) trace_fmt("(' *** EXIT UDKBLK')", {});
 }
 

@@ -61,7 +61,7 @@ constexpr Texts kWrite = {
 // `prefix` a read keeps the first words of a longer record instead of failing.
 std::int32_t transfer(const Texts& t, std::int32_t iunit, std::int32_t irec, std::int32_t* data, std::size_t words,
                       bool prefix = false) {
-  if (iunit < 1 || iunit > ufiles_.MFILES) {
+  if (iunit < 1 || iunit > ufiles_.MFILES || iunit > 256) {
     lp_error("('0**ERROR** UNIT NUMBER ',I4,' IS INVALID. VALID UNIT ',          'NUMBERS ARE 1 THRU ',I3,'.')",
              {iunit, ufiles_.MFILES});
     return 1;
@@ -102,8 +102,13 @@ std::int32_t transfer(const Texts& t, std::int32_t iunit, std::int32_t irec, std
     status = uio::kRecordOverflow;  // the caller's buffer does not hold one record
   } else {
     const std::span<std::byte> bytes(reinterpret_cast<std::byte*>(data), 4 * n);
-    status = &t == &kRead ? uio::read_direct(iunit, irec, bytes, uio::kAll)
-                          : uio::write_direct(iunit, irec, bytes, uio::kAll);
+    if (&t == &kRead) {
+      status = uio::read_direct(iunit, irec, bytes, uio::kAll);
+    } else {
+      // Written through at once, so that a full disk fails this record's
+      // write rather than a later close that nobody checks.
+      status = uio::write_direct_through(iunit, irec, bytes, uio::kAll);
+    }
     // A record never written reads as zeros (the service fills them).
     if (status == uio::kEnd) status = uio::kOk;
   }
@@ -277,6 +282,8 @@ void udacpy(std::int32_t lprint, std::int32_t nunit, std::span<const std::int32_
     }
     const std::size_t words = static_cast<std::size_t>((out.lrecl + 3) / 4);
     if (array.size() < words) {
+      copy_error("('+*** ERROR - IN UDACPY - WORK ARRAY (',I6,' WORDS) SMALLER THAN ONE RECORD (',I6,' WORDS).')",
+                 {static_cast<std::int32_t>(array.size()), static_cast<std::int32_t>(words)});
       copy_line(kNotCopied, {});
       failed();
       continue;

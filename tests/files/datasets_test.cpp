@@ -3,9 +3,11 @@
 // closing and the dataset copy. Track figures are the worked examples, counted
 // by hand; record bytes are read back with Python's struct.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -440,6 +442,28 @@ TEST_F(DirectRecords, StatusesAndErrorLines) {
   EXPECT_TRUE(lp().empty());
 }
 
+// A full disk: the writes beyond the file-size limit fail with status 3, the
+// records before it stand. The child's exit status has bit k-1 set for each
+// record k that failed with status 3.
+TEST_F(DirectRecords, FileSizeLimitInAChild) {
+  const auto r = volmar_test::run_in_child([] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{3 * 256, 3 * 256};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<std::int32_t> buf(64, 7);
+    int failed = 0;
+    for (std::int32_t k = 1; k <= 5; ++k) {
+      const std::int32_t st = vf::uwritt(12, k, buf);
+      if (st == 3) failed |= 1 << (k - 1);
+      else if (st != 0) failed |= 64;
+    }
+    uio::quit(failed);
+  });
+  EXPECT_EQ(r.status, 0b11000) << r.err;
+  EXPECT_EQ(fs::file_size(path_of_oper("PDB")), 3u * 256u);
+  EXPECT_TRUE(has(take_lines().second, " uwritt  12  ** ERROR   27  at rec      4  bad write"));  // EFBIG
+}
+
 TEST_F(DirectRecords, ClosingOneUnitOrAll) {
   std::vector<std::int32_t> buf(64);
   vf::uwritt(12, 1, buf);
@@ -531,11 +555,41 @@ TEST_F(DirectRecords, CopyingDatasets) {
   EXPECT_TRUE(has(l, "0*** NOTE - THERE ARE    1 TRACKS (    62 RECORDS) IN DATASET " + out_path + "."));
   EXPECT_TRUE(has(l, "0BLKSIZE   256 HAS  62 BLOCKS/TRACK ON A 3380 DISK. 31604 OF THE 47476 BYTES/TRACK ( 66%) UNUSED."));
 
-  // A dataset that is not there is not copied.
+  // The last record from a dataset's size: 0 and below -2 the input, -1 the
+  // output, -2 the one with fewer tracks (input on a tie). PDB has 2 tracks of
+  // 62 records; OUT grows to 2 tracks; SMALL has 1 track of 74 records.
+  struct Sized { std::int32_t in, last, thru; const char* note; };
+  const Sized sized[] = {
+      {12, 0, 124, nullptr},
+      {14, -1, 124, "OUTPUT DATASET"},
+      {14, -2, 74, "SMALLER OF THE INPUT AND OUTPUT DATASETS"},
+      {14, -3, 74, nullptr},
+  };
+  for (const Sized& c : sized) {
+    nrtin = 1;
+    l = copy({c.in}, {13}, {1}, {c.last});
+    char want[96];
+    std::snprintf(want, sizeof want, "0*** NOTE - RECORDS      1 THRU %6d WILL BE COPIED FROM UNIT %2d TO UNIT 13.",
+                  c.thru, c.in);
+    EXPECT_TRUE(has(l, want)) << c.last;
+    EXPECT_EQ(nrtout, c.thru) << c.last;
+    if (c.note) {
+      EXPECT_TRUE(has(l, std::string("0*** NOTE - THE NUMBER OF RECORDS COPIED WILL BE DETERMINED FROM THE ") +
+                             c.note + "."));
+    }
+  }
+
+  // A dataset that is not there, or a work array shorter than one record: not copied.
   nrtin = 1;
   l = copy({16}, {13}, {1}, {2});
   EXPECT_EQ(st, 1);
   EXPECT_TRUE(has(l, "0*** NOTE - DATASET WILL NOT BE COPIED."));
+  array.assign(10, -1);
+  nrtin = 1;
+  l = copy({12}, {13}, {1}, {2});
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(nrtin, 0);
+  EXPECT_TRUE(has(l, "+*** ERROR - IN UDACPY - WORK ARRAY (    10 WORDS) SMALLER THAN ONE RECORD (    64 WORDS)."));
 }
 
 }  // namespace
