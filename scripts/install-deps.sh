@@ -7,6 +7,7 @@ pkgs=(
   pkg-config        # the install test builds clients as the README says
   libmotif-dev xvfb # the file checks' message dialog
   zlib1g-dev        # compressed-file units
+  gzip              # gzip and zcat check the compressed-file units' files
   libeccodes-data libeccodes-tools proj-bin  # GRIB2 table generator's source; GRIB and projection oracles
   libg2c-dev        # GRIB2 coder: g2clib decodes what the own decoder does not
   libeccodes-dev    # GRIB2 tests: ecCodes' library as an oracle

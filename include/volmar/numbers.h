@@ -2,7 +2,10 @@
  * reference, the hidden length of each text argument after all others, in
  * argument order). `fmtdig_` is a CHARACTER*1 function: its result buffer and
  * length come first, as gfortran passes them. `uround_` takes 4-byte words
- * that hold an INTEGER*4 or a REAL*4 as TYPE says. */
+ * that hold an INTEGER*4 or a REAL*4 as TYPE says. A text of hidden length 1
+ * is taken as a one-character array whose count the caller vouches for.
+ * `ufa2f_`, `ufa2f8_`, `uff2a_` and `ufi2a_` print on NPUNIT as given: a
+ * negative unit ends the process through the unit service (status 2). */
 #ifndef VOLMAR_NUMBERS_H
 #define VOLMAR_NUMBERS_H
 

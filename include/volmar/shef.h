@@ -16,6 +16,23 @@ extern "C" {
  * SHEFCOPY; a number outside 0-99 is stored as -1 (the stream is off). */
 void shsavu_(const char* cmd, int32_t* lun, size_t cmd_len);
 
+/* Output-form register: CMD "PUT_VALUE" stores FTYP ("B" binary records, "2"
+ * two-line text, anything else one-line text); "GET_VALUE" returns it (read
+ * from section "*9" of the parameter file while none was put); "INITIALIZE"
+ * reads section "*9" again. */
+void shfmot_(const char* cmd, char* ftyp, size_t cmd_len, size_t ftyp_len);
+
+/* Writes one decoded value on the output stream in the current form. Dates in
+ * Zulu time; the creation date all 0 when none. IERR is the status of the
+ * last write (0 success). A binary record holds 128 bytes and QUO at its
+ * declared length. */
+void shout_(const char* id, const int32_t* iyr, const int32_t* imo, const int32_t* ida, const int32_t* ihr,
+            const int32_t* imn, const int32_t* ise, const int32_t* kyr, const int32_t* kmo, const int32_t* kda,
+            const int32_t* khr, const int32_t* kmn, const int32_t* kse, const char* parcod, const int32_t* idur,
+            const float* codp, const double* valu, const char* iqual, const int32_t* irev, const char* jid,
+            const int32_t* itime, const char* quo, int32_t* ierr, size_t id_len, size_t parcod_len,
+            size_t iqual_len, size_t jid_len, size_t quo_len);
+
 #ifdef __cplusplus
 }
 #endif

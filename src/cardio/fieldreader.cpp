@@ -18,6 +18,7 @@
 #include "frame/errors.hpp"
 #include "frame/pages.hpp"
 #include "frame/words.hpp"
+#include "platform/fields.hpp"
 #include "platform/uio.hpp"
 #include "volmar/fieldreader.h"
 #include "volmar/records.h"
@@ -672,7 +673,7 @@ void FieldCall::type_text() {
   if (static_cast<std::size_t>(nchar) > chr_.size()) {
     if (istat_ == 0) istat_ = 2;
   } else {
-    std::memcpy(chr_.data(), strng_.data(), static_cast<std::size_t>(nchar));
+    uio::fields::copy_chars(chr_.data(), strng_.data(), static_cast<std::size_t>(nchar));  // CHAR may be null when empty
     itype_ = 2;
   }
   // With IOPREP 1 a repeated value is converted from the text after the "*".

@@ -50,24 +50,60 @@ constexpr std::uint64_t kPow10Int[] = {1ULL,
                                        100000000000000ULL,
                                        1000000000000000ULL};
 
-// True when `a` (> 0) lies exactly halfway between two multiples of 10^-d:
-// a = m * 2^e with m odd is such a tie exactly when e == -(d+1), because then
-// a * 10^(d+1) = m * 5^(d+1) is an odd multiple of 5.
+// True when `a` (> 0) lies exactly halfway between two multiples of 10^-d
+// (d < 0: of 10^|d|). With a = m * 2^e and m odd: for d >= 0 that is exactly
+// e == -(d+1), since a * 10^(d+1) = m * 5^(d+1) is then an odd multiple of 5;
+// for d < 0 also e == -(d+1), and 5^|d| must divide m.
 bool is_tie(double a, int d) {
   int e2 = 0;
   double m = std::frexp(a, &e2);  // a = m * 2^e2, 0.5 <= m < 1
   auto mant = static_cast<std::uint64_t>(std::ldexp(m, 53));
+  if (mant == 0) return false;
   int e = e2 - 53;
   while ((mant & 1) == 0) {
     mant >>= 1;
     ++e;
   }
-  return e == -(d + 1);
+  if (e != -(d + 1)) return false;
+  if (d >= 0) return true;
+  std::uint64_t p5 = 1;
+  for (int k = 0; k < -d; ++k) {
+    if (p5 > mant / 5) return false;  // 5^|d| > m
+    p5 *= 5;
+  }
+  return mant % p5 == 0;
+}
+
+// Adds one unit in the last digit of the decimal digits in `s` (a "." is
+// skipped); a carry out of the first digit puts a "1" in front.
+void increment(std::string& s) {
+  for (std::size_t i = s.size(); i-- > 0;) {
+    if (s[i] == '.') continue;
+    if (s[i] != '9') {
+      ++s[i];
+      return;
+    }
+    s[i] = '0';
+  }
+  s.insert(s.begin(), '1');
+}
+
+// Conversion text of the slow paths, reused by the thread; sized per call.
+std::string& scratch() {
+  thread_local std::string s;
+  return s;
+}
+
+// printf into `s`, sized for any precision.
+void print_to(std::string& s, const char* fmt, int prec, double a, std::size_t cap) {
+  s.resize(cap);
+  int n = std::snprintf(s.data(), s.size(), fmt, prec, a);
+  s.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 // The digits of |x| rounded half away from zero to d decimals, split at the
 // point: int_part holds the integer digits ("" when zero), frac_part d digits.
-// Both point into `buf`.
+// Both point into `buf` (fast path) or into the thread's scratch text.
 struct Fixed {
   std::string_view int_part, frac_part;
 };
@@ -90,11 +126,9 @@ Fixed fixed_digits(double a, int d, char* buf, std::size_t cap) {
       std::uint64_t ip = n / kPow10Int[d], fp = n % kPow10Int[d];
       char* end = buf + cap;
       char* p = end;
-      if (d > 0) {
-        for (int i = 0; i < d; ++i) {
-          *--p = static_cast<char>('0' + fp % 10);
-          fp /= 10;
-        }
+      for (int i = 0; i < d; ++i) {
+        *--p = static_cast<char>('0' + fp % 10);
+        fp /= 10;
       }
       char* fstart = p;
       char* istart = ip ? put_digits(p, ip) : p;
@@ -103,15 +137,19 @@ Fixed fixed_digits(double a, int d, char* buf, std::size_t cap) {
       return r;
     }
   }
-  // Exact path: printf rounds the exact binary value to nearest, ties to even;
-  // a true tie is nudged one ulp away from zero first.
-  double v = (a != 0 && is_tie(a, d)) ? std::nextafter(a, HUGE_VAL) : a;
-  int n = std::snprintf(buf, cap, "%.*f", d, v);
-  if (n < 0 || static_cast<std::size_t>(n) >= cap) {
-    r.int_part = {buf, cap};  // cannot fit any field
-    return r;
+  // Exact path: printf gives the correctly rounded digits of the exact binary
+  // value (ties to even). At a true tie the exact expansion ends one digit
+  // further, in a 5: print that, drop the 5 and round up by hand.
+  bool tie = a != 0 && is_tie(a, d);
+  std::string& s = scratch();
+  int prec = tie ? d + 1 : d;
+  print_to(s, "%.*f", prec, a, 320 + static_cast<std::size_t>(prec));
+  if (tie) {
+    s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    increment(s);
   }
-  std::string_view all(buf, static_cast<std::size_t>(n));
+  std::string_view all(s);
   std::size_t dot = d > 0 ? all.find('.') : all.size();
   std::string_view ip = all.substr(0, dot);
   r.frac_part = d > 0 ? all.substr(dot + 1) : std::string_view{};
@@ -119,6 +157,31 @@ Fixed fixed_digits(double a, int d, char* buf, std::size_t cap) {
   return r;
 }
 
+// The first n (>= 1) significant digits of a (>= 0) rounded half away from
+// zero, and the decimal exponent of the first: a ~ 0.d1d2...dn * 10^(exp10+1).
+// The digits are in the thread's scratch text.
+std::string_view significant_digits(double a, int n, int& exp10) {
+  std::string& s = scratch();
+  auto cap = static_cast<std::size_t>(n) + 16;
+  print_to(s, "%.*e", n - 1, a, cap);
+  std::size_t epos = s.find('e');
+  exp10 = std::atoi(s.c_str() + epos + 1);
+  // A tie at digit n+1 (ties to even only goes the right way after a 9, and a
+  // carry past a 9 changes the exponent, which a tie cannot: see is_tie).
+  if (a != 0 && is_tie(a, n - 1 - exp10)) {
+    print_to(s, "%.*e", n, a, cap + 1);
+    s.resize(s.find('e') - 1);  // the digits without the final 5
+    std::size_t before = s.size();
+    increment(s);
+    if (s.size() > before) ++exp10;  // 9.99 became 10.00
+    epos = s.size();
+  }
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < epos; ++i)
+    if (s[i] != '.') s[k++] = s[i];
+  s.resize(std::min(k, static_cast<std::size_t>(n)));
+  return s;
+}
 }  // namespace
 
 bool write_i(std::span<char> out, std::int64_t value, int min_digits) {
@@ -146,19 +209,23 @@ bool write_i(std::span<char> out, std::int64_t value, int min_digits) {
 bool write_f(std::span<char> out, double value, int decimals) {
   const std::size_t w = out.size();
   if (!std::isfinite(value) || decimals < 0) return stars(out);
-  double a = std::fabs(value);
-  // Quick reject: the integer digits alone cannot fit.
-  if (a >= 1e300 || (w <= 22 && a >= kPow10[w])) return stars(out);
-  char buf[400];
+  const double a = std::fabs(value);
+  const auto d = static_cast<std::size_t>(decimals);
+  // The sign follows the run time: also -0.0 and a negative value that rounds
+  // to zero keep it, so -0.001 is "-.00" in F4.2 and does not fit in F3.2.
+  const bool neg = std::signbit(value);
+  // Quick rejects: the point, the decimals and the sign alone, or the integer
+  // digits alone, cannot fit.
+  if (d + 1 + (neg ? 1 : 0) > w || (w <= 22 && a >= kPow10[w])) return stars(out);
+  char buf[40];
   Fixed f = fixed_digits(a, decimals, buf, sizeof buf);
-  const std::size_t d = static_cast<std::size_t>(decimals);
-  // A negative value keeps its minus sign also when it rounds to zero:
-  // -0.001 is "-.00" in F4.2 and does not fit in F3.2.
-  bool neg = value < 0;
-  std::size_t need = f.int_part.size() + 1 + d + (neg ? 1 : 0);
+  // Without decimals a value below one keeps its "0" ("0." in F2.0): a field
+  // needs at least one digit.
+  const bool zero_needed = f.int_part.empty() && d == 0;
+  std::size_t need = f.int_part.size() + 1 + d + (neg ? 1 : 0) + (zero_needed ? 1 : 0);
   if (need > w) return stars(out);
-  bool lead_zero = f.int_part.empty() && need < w;
-  if (lead_zero) ++need;
+  const bool lead_zero = zero_needed || (f.int_part.empty() && need < w);
+  if (lead_zero && !zero_needed) ++need;
   char* q = out.data();
   fill_chars(q, ' ', w - need);
   q += w - need;
@@ -173,40 +240,36 @@ bool write_f(std::span<char> out, double value, int decimals) {
 
 bool write_e(std::span<char> out, double value, int decimals, int exp_digits) {
   const std::size_t w = out.size();
-  if (!std::isfinite(value) || decimals <= 0 || decimals > 300) return stars(out);
-  double a = std::fabs(value);
-  // d significant digits and the decimal exponent, rounded to nearest.
-  char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "%.*e", decimals - 1, a);
-  if (n <= 0) return stars(out);
-  char digits[320];
-  std::size_t nd = 0;
-  const char* p = buf;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') digits[nd++] = *p;
-  int exp10 = std::atoi(p + 1);
-  int expo = a == 0 ? 0 : exp10 + 1;  // 0.ddd form
-  // Exponent text: Ew.d gives E+dd up to 99, +ddd up to 999; Ew.dEe gives E and e digits.
-  char ex[16];
-  int ne;
+  if (!std::isfinite(value) || decimals <= 0) return stars(out);
+  const double a = std::fabs(value);
+  const bool neg = std::signbit(value);
+  const auto nd = static_cast<std::size_t>(decimals);
+  // Exponent text: Ew.d gives E+dd up to 99, +ddd up to 999; Ew.dEe gives E,
+  // the sign and exactly e digits, and a field of asterisks when they do not hold it.
+  const std::size_t ne = exp_digits < 0 ? 4 : 2 + static_cast<std::size_t>(exp_digits);
+  if ((neg ? 1 : 0) + 1 + nd + ne > w) return stars(out);
+  int exp10 = 0;
+  std::string_view digits = significant_digits(a, decimals, exp10);
+  const int expo = a == 0 ? 0 : exp10 + 1;  // 0.ddd form
   unsigned mag = static_cast<unsigned>(expo < 0 ? -expo : expo);
-  char sign = expo < 0 ? '-' : '+';
-  if (exp_digits == 2) {
-    if (mag <= 99)
-      ne = std::snprintf(ex, sizeof ex, "E%c%02u", sign, mag);
-    else if (mag <= 999)
-      ne = std::snprintf(ex, sizeof ex, "%c%03u", sign, mag);
-    else
-      return stars(out);
+  char ex[8];  // the exponent's digits, backwards
+  std::size_t nx = 0;
+  do {
+    ex[nx++] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  bool letter = true;
+  std::size_t width = 2;
+  if (exp_digits < 0) {
+    if (nx > 3) return stars(out);
+    if (nx == 3) letter = false, width = 3;
   } else {
-    if (exp_digits < 1 || exp_digits > 9) return stars(out);
-    ne = std::snprintf(ex, sizeof ex, "E%c%0*u", sign, exp_digits, mag);
-    if (ne - 2 > exp_digits) return stars(out);
+    if (nx > static_cast<std::size_t>(exp_digits)) return stars(out);
+    width = static_cast<std::size_t>(exp_digits);
   }
-  bool neg = value < 0;
-  std::size_t need = (neg ? 1 : 0) + 1 + nd + static_cast<std::size_t>(ne);
+  std::size_t need = (neg ? 1 : 0) + 1 + nd + (letter ? 1 : 0) + 1 + width;
   if (need > w) return stars(out);
-  bool lead_zero = need < w;
+  const bool lead_zero = need < w;
   if (lead_zero) ++need;
   char* q = out.data();
   fill_chars(q, ' ', w - need);
@@ -214,9 +277,13 @@ bool write_e(std::span<char> out, double value, int decimals, int exp_digits) {
   if (neg) *q++ = '-';
   if (lead_zero) *q++ = '0';
   *q++ = '.';
-  copy_chars(q, digits, nd);
+  copy_chars(q, digits.data(), nd);
   q += nd;
-  copy_chars(q, ex, static_cast<std::size_t>(ne));
+  if (letter) *q++ = 'E';
+  *q++ = expo < 0 ? '-' : '+';
+  fill_chars(q, '0', width - nx);
+  q += width - nx;
+  while (nx) *q++ = ex[--nx];
   return true;
 }
 
@@ -225,14 +292,13 @@ bool write_g(std::span<char> out, double value, int decimals) {
   if (!std::isfinite(value) || decimals <= 0) return stars(out);
   // F form in w-4 columns plus 4 blanks when 0.1 <= |x| < 10^d after rounding
   // to d significant digits (zero too), else Ew.d.
-  int k = 0;
+  int k = 1;
   if (value != 0) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*e", decimals - 1, std::fabs(value));
-    k = std::atoi(std::strchr(buf, 'e') + 1) + 1;
-    if (k < 0 || k > decimals) return write_e(out, value, decimals, 2);
-  } else {
-    k = 1;
+    if (static_cast<std::size_t>(decimals) + 2 > w) return stars(out);  // fits in neither form
+    int exp10 = 0;
+    significant_digits(std::fabs(value), decimals, exp10);
+    k = exp10 + 1;
+    if (k < 0 || k > decimals) return write_e(out, value, decimals);
   }
   if (w < 4) return stars(out);
   bool ok = write_f(out.first(w - 4), value, decimals - k);
@@ -321,6 +387,7 @@ int real_text(std::string_view field, int decimals, char* text, std::size_t cap,
   if (part == Exp && !exp_digit) return kBadNumber;
   if (n == 0) {
     text[0] = '\0';
+    digits.negative = neg && mant_digit;  // "-0.0" is -0.0; a lone "-" reads +0
     return kOk;
   }
   long scale = (exp_neg ? -exp : exp) - (point ? frac_digits : decimals) + dropped;
@@ -347,7 +414,7 @@ int read_real(std::string_view field, int decimals, T& value) {
   RealDigits digits;
   if (int st = real_text(field, decimals, text, sizeof text - 1, digits)) return st;
   if (text[0] == '\0') {
-    value = 0;
+    value = digits.negative ? -T(0) : T(0);
     return kOk;
   }
   // The usual short field: at most 15 digits (exact in a double) and a power

@@ -115,6 +115,7 @@ class Parser {
       }
       if (c == '/') {
         ++i_;
+        if (count < 1) return false;  // "0/", as the run time refuses it
         Node n{Op::Slash};
         n.rep = count;
         f.nodes.push_back(n);
@@ -130,6 +131,7 @@ class Parser {
       }
       if (c == 'X') {
         ++i_;
+        if (count < 1) return false;  // "0X"
         Node n{Op::X};
         n.rep = count;
         f.nodes.push_back(n);
@@ -172,7 +174,7 @@ class Parser {
         if (eat('.')) {
           if (!digit()) return false;
           n.d = number();
-          if (n.d < 0) return false;
+          if (n.d < 0 || n.d > n.w) return false;  // Iw.m with m > w: the run time refuses it
         }
       } else if (n.op != Op::A) {
         if (!eat('.') || !digit()) return false;
@@ -223,7 +225,7 @@ class Parser {
     std::int64_t v = 0;
     while (digit()) {
       v = v * 10 + (s_[i_++] - '0');
-      if (v > 1000000) return -1;
+      if (v > kMaxFormatCount) return -1;
     }
     return static_cast<std::int32_t>(v);
   }
@@ -359,11 +361,13 @@ class InCursor {
 
 // The record being built: a position that X and T move freely, and the length
 // written so far. Skipped columns become blanks only when something is written
-// after them.
+// after them. Nothing goes past the longest record: field() is then null and
+// put() and move_to() false.
 class Out {
  public:
   explicit Out(std::string& buf) : b_(buf) {}
   char* field(std::size_t w) {
+    if (w > kMaxRecordLength - std::min(pos_, kMaxRecordLength)) return nullptr;
     if (pos_ + w > b_.size()) b_.resize(std::max(pos_ + w, b_.size() * 2));
     if (pos_ > len_) fields::fill_chars(b_.data() + len_, ' ', pos_ - len_);
     char* p = b_.data() + pos_;
@@ -371,8 +375,15 @@ class Out {
     len_ = std::max(len_, pos_);
     return p;
   }
-  void put(std::string_view s) { fields::copy_chars(field(s.size()), s.data(), s.size()); }
-  void move_to(std::size_t p) { pos_ = p; }
+  bool put(std::string_view s) {
+    char* p = field(s.size());
+    if (p) fields::copy_chars(p, s.data(), s.size());
+    return p != nullptr;
+  }
+  bool move_to(std::size_t p) {
+    pos_ = std::min(p, kMaxRecordLength + 1);
+    return p <= kMaxRecordLength;
+  }
   std::size_t pos() const { return pos_; }
   int emit(RecordSink& sink) {
     int st = sink.put({b_.data(), len_});
@@ -409,6 +420,7 @@ int edit_out(const Node& n, const OutItem& it, Out& out) {
       std::size_t len = it.i > 0 ? static_cast<std::size_t>(it.i) : it.s.size();
       std::size_t w = n.w < 0 ? len : static_cast<std::size_t>(n.w);
       char* p = out.field(w);
+      if (!p) return kBadFormat;
       // Aw shorter than the item: its leftmost w characters; longer: blanks first.
       std::size_t lead = w > len ? w - len : 0;
       fields::fill_chars(p, ' ', w);
@@ -417,12 +429,17 @@ int edit_out(const Node& n, const OutItem& it, Out& out) {
     }
     case Op::I:
       if (it.kind != OutItem::Int) return kItemMismatch;
-      fields::write_i({out.field(static_cast<std::size_t>(n.w)), static_cast<std::size_t>(n.w)}, it.i, n.d);
-      return kOk;
+      break;
     default:
       break;
   }
-  std::span<char> f{out.field(static_cast<std::size_t>(n.w)), static_cast<std::size_t>(n.w)};
+  char* p = out.field(static_cast<std::size_t>(n.w));
+  if (!p) return kBadFormat;
+  std::span<char> f{p, static_cast<std::size_t>(n.w)};
+  if (n.op == Op::I) {
+    fields::write_i(f, it.i, n.d);
+    return kOk;
+  }
   double v;
   if (it.kind == OutItem::Real4 || it.kind == OutItem::Real8) {
     v = it.d;
@@ -439,7 +456,7 @@ int edit_out(const Node& n, const OutItem& it, Out& out) {
   if (n.op == Op::F)
     fields::write_f(f, v, n.d);
   else if (n.op == Op::E)
-    fields::write_e(f, v, n.d, n.e < 0 ? 2 : n.e);
+    fields::write_e(f, v, n.d, n.e);
   else
     fields::write_g(f, v, n.d);
   return kOk;
@@ -465,7 +482,12 @@ class In {
     fields::fill_chars(pad_.data() + have, ' ', w - have);
     return {pad_.data(), w};
   }
-  void move_to(std::size_t p) { pos_ = p; }
+  bool move_to(std::size_t p) {
+    pos_ = std::min(p, kMaxRecordLength + 1);
+    return p <= kMaxRecordLength;
+  }
+  // Whether w more columns stay within the longest record.
+  bool room(std::size_t w) const { return w <= kMaxRecordLength - std::min(pos_, kMaxRecordLength); }
   std::size_t pos() const { return pos_; }
 
  private:
@@ -490,9 +512,11 @@ int edit_in(const Node& n, const InItem& it, In& in) {
   if (n.op == Op::A) {
     if (it.kind != Ref::Kind::Text) return kItemMismatch;
     std::size_t w = n.w < 0 ? it.n : static_cast<std::size_t>(n.w);
+    if (!in.room(w)) return kBadFormat;
     store_text(it, in.field(w));
     return kOk;
   }
+  if (!in.room(static_cast<std::size_t>(n.w))) return kBadFormat;
   std::string_view f = in.field(static_cast<std::size_t>(n.w));
   if (it.kind == Ref::Kind::Int) {
     if (n.op != Op::I && n.op != Op::G) return kItemMismatch;
@@ -507,34 +531,43 @@ int edit_in(const Node& n, const InItem& it, In& in) {
 // Runs the format's control over the items: `data(node, item)` edits one item,
 // `record()` ends a record and starts the next ("/" and reversion); `pos` is
 // the current record's position. Returns at termination or at the first error.
+// Nested repeat counts can ask for 10^18 steps that do nothing ("(1000000(
+// 1000000(1000000TL1)))"): such a run is cut off as a bad format once it has
+// gone kMaxIdleSteps steps (a literal counts its characters) without taking an
+// item or ending a record.
 template <class Cursor, class Data, class Pos, class Record>
 int drive(const Format& f, Cursor& cur, Data data, Pos& pos, Record record, bool input) {
   int counts[kMaxDepth + 1];
   int depth = 0;
-  std::size_t pc = 0;
+  std::size_t pc = 0, idle = 0;
   const std::size_t end = f.nodes.size();
   for (;;) {
+    if (++idle > kMaxIdleSteps) return kBadFormat;
     if (pc == end) {
       if (cur.done()) return kOk;
       if (!f.revert_has_data) return kItemMismatch;  // items no descriptor takes
       if (int st = record()) return st;
+      idle = 0;
       pc = f.revert;
       depth = 0;
       continue;
     }
     const Node& n = f.nodes[pc];
+    bool placed = true;
     switch (n.op) {
       case Op::Lit:
         if (input) return kBadFormat;
-        pos.put({f.text.data() + n.off, n.len});
+        idle += n.len;
+        placed = pos.put({f.text.data() + n.off, n.len});
         break;
       case Op::X:
-      case Op::TR: pos.move_to(pos.pos() + static_cast<std::size_t>(n.rep)); break;
-      case Op::TL: pos.move_to(pos.pos() - std::min(pos.pos(), static_cast<std::size_t>(n.rep))); break;
-      case Op::T: pos.move_to(static_cast<std::size_t>(n.rep - 1)); break;
+      case Op::TR: placed = pos.move_to(pos.pos() + static_cast<std::size_t>(n.rep)); break;
+      case Op::TL: placed = pos.move_to(pos.pos() - std::min(pos.pos(), static_cast<std::size_t>(n.rep))); break;
+      case Op::T: placed = pos.move_to(static_cast<std::size_t>(n.rep - 1)); break;
       case Op::Slash:
         for (std::int32_t k = 0; k < n.rep; ++k)
           if (int st = record()) return st;
+        idle = 0;
         break;
       case Op::Colon:
         if (cur.done()) return kOk;
@@ -551,9 +584,11 @@ int drive(const Format& f, Cursor& cur, Data data, Pos& pos, Record record, bool
         for (std::int32_t k = 0; k < n.rep; ++k) {
           if (cur.done()) return kOk;
           if (int st = data(n, cur.next())) return st;
+          idle = 0;
         }
         break;
     }
+    if (!placed) return kBadFormat;  // past the longest record
     ++pc;
   }
 }
@@ -561,8 +596,8 @@ int drive(const Format& f, Cursor& cur, Data data, Pos& pos, Record record, bool
 // Adapts In to the put/move interface drive() uses (no literals on input).
 struct InPos {
   In& in;
-  void put(std::string_view) {}
-  void move_to(std::size_t p) { in.move_to(p); }
+  bool put(std::string_view) { return true; }
+  bool move_to(std::size_t p) { return in.move_to(p); }
   std::size_t pos() const { return in.pos(); }
 };
 

@@ -79,6 +79,20 @@ FileStatus file_status(const std::string& path) {
   return {true, static_cast<std::int64_t>(st.st_size)};
 }
 
+FileIdentity file_identity(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  using Kind = FileIdentity::Kind;
+  const Kind kind = S_ISREG(st.st_mode)    ? Kind::Regular
+                    : S_ISFIFO(st.st_mode) ? Kind::Fifo
+                    : S_ISCHR(st.st_mode)  ? Kind::CharDevice
+                    : S_ISDIR(st.st_mode)  ? Kind::Directory
+                                           : Kind::Other;
+  return {kind, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 bool effective_access(const std::string& path, bool write) {
   const int want = write ? (R_OK | W_OK) : R_OK;
   return ::faccessat(AT_FDCWD, path.c_str(), want, AT_EACCESS) == 0;

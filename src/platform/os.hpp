@@ -53,6 +53,19 @@ struct FileStatus {
   std::int64_t size = 0;  // bytes
 };
 FileStatus file_status(const std::string& path);
+
+// Which file a name reaches (through links): its device and inode and its
+// kind, with its size and modification time to tell a changed file.
+struct FileIdentity {
+  enum class Kind { None, Regular, Fifo, CharDevice, Directory, Other };
+  Kind kind = Kind::None;  // None: the name reaches no file
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0, mtime_ns = 0;
+  bool same_file(const FileIdentity& o) const {
+    return kind != Kind::None && o.kind != Kind::None && device == o.device && inode == o.inode;
+  }
+};
+FileIdentity file_identity(const std::string& path);
 // Whether the effective user may read (and, with `write`, also write) `path`,
 // as the system grants it: permission bits, groups and privileges alike.
 bool effective_access(const std::string& path, bool write);

@@ -41,6 +41,15 @@ inline constexpr int kItemMismatch = 88;   // item type does not fit its edit de
 inline constexpr int kOtherSystem = 89;    // any other system error
 inline constexpr int kInjected = 97;       // default status of an injected fault
 
+// Limits of formatted transfers. A format whose width, decimal or exponent
+// count, position or repeat count exceeds kMaxFormatCount does not parse
+// (kBadFormat); a transfer that would write or read past column
+// kMaxRecordLength of a record, or that runs kMaxIdleSteps steps of its format
+// without taking an item or ending a record, ends with kBadFormat at once.
+inline constexpr std::int32_t kMaxFormatCount = 1 << 20;
+inline constexpr std::size_t kMaxRecordLength = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxIdleSteps = std::size_t{1} << 22;
+
 // Which conditions the caller handles (as ERR=, END=, IOSTAT= would).
 enum On : unsigned { kNone = 0, kErr = 1, kEndOk = 2, kAll = 3 };
 

@@ -101,5 +101,45 @@ void shsavs(char cmd, int item, std::int32_t& lsvg);
 std::int32_t shpabg(std::int32_t lunp, std::string_view marker);
 enum class TableCmd { Initialize, GetValue };
 void shmaxe(TableCmd cmd, Scan& s, std::int32_t& nofer);
+// Code tables of the parameter code (characters 1-2 element, 3 duration, 4
+// type, 5 source, 6 extremum, 7 probability). Each loads its section on first
+// use; on an abandoned line each gives its neutral answer without a message.
+void shfact(TableCmd cmd, Scan& s, const ParCode& parcod, double& factor);
+void shdura(TableCmd cmd, Scan& s, const ParCode& parcod, std::int32_t isend, std::int32_t& icodd);
+void shtscd(TableCmd cmd, Scan& s, const ParCode& parcod);
+void shexcd(TableCmd cmd, Scan& s, const ParCode& parcod);
+void shprob(TableCmd cmd, Scan& s, const ParCode& parcod, float& codp);
+void shsend(TableCmd cmd, Scan& s, ParCode& parcod, std::int32_t& isend, std::int32_t& nflag);
+void shqual(TableCmd cmd, Scan& s, char& kwal);
+// At the start of a decoder run: when the parameter unit reaches another file
+// than the one the tables came from, every section loads again on first use.
+void check_parameter_file();
+// Changes whenever check_parameter_file finds another file; readers of
+// one-line sections ("*8", "*9") reload when it differs from their load.
+std::int32_t parameter_file_generation();
+
+// ---- decoded-value output -----------------------------------------------------------
+enum class FormCmd { PutValue, GetValue, Initialize };
+void shfmot(FormCmd cmd, char& ftyp);
+
+struct DecodedValue {
+  std::array<char, 8> id;  // station, blank-padded
+  Date6 obs;               // Zulu
+  Date6 creation;          // Zulu, all 0 when none
+  ParCode parcod;
+  std::int32_t idur = 0;
+  float codp = -1.0f;
+  double value = 0;
+  char qualifier = 'Z';
+  std::int32_t irev = 0;
+  std::array<char, 8> group;  // JID
+  std::int32_t itime = 0;
+  std::string_view quo;       // at its declared length
+};
+// Writes one value on the output stream; returns IERR (0 on success).
+std::int32_t shout(const DecodedValue& v);
+// Each decoder run: shout fetches its units and form again and writes its
+// own one-line header.
+void reset_output();
 
 }  // namespace volmar::shef

@@ -9,7 +9,7 @@ program pages
   character*140 lines(6)
   character*12 txt
   character*40 buf
-  integer nunit, n, length, nfail, ios, i
+  integer nunit, n, length, nfail, nread
   nfail = 0
 
   nunit = 21
@@ -23,16 +23,10 @@ program pages
   call check(npspag(21) == 2 .and. npsnln(21) == 3 .and. ipsnwp(21) == 1, 'upage starts page 2')
   close(nunit)
 
-  lines = ' '
-  open(nunit, file='abi_pages.out', status='old')
-  do i = 1, 6
-    read(nunit, '(A)', iostat=ios) lines(i)
-    if (ios /= 0) exit
-  end do
-  close(nunit, status='delete')
+  call read_back(nunit, 'abi_pages.out', lines, nread)
   call check(lines(1)(1:19) == '1* PROGRAM GRAVILON' .and. lines(1)(125:133) == 'PAGE=   1', 'header of page 1')
   call check(lines(2) == '0' .and. lines(3) == ' a client line', 'blank line after the header, then the client line')
-  call check(lines(4)(125:133) == 'PAGE=   2' .and. lines(5) == '0' .and. ios /= 0, 'header of page 2')
+  call check(lines(4)(125:133) == 'PAGE=   2' .and. lines(5) == '0' .and. nread == 5, 'header of page 2')
 
   txt = 'ABC'
   n = 12
@@ -53,4 +47,5 @@ program pages
   call finish('pages')
 contains
   include 'checks.inc'
+  include 'read_back.inc'
 end program

@@ -869,4 +869,20 @@ TEST_F(FieldReader, FortranEntriesTakeWordArrays) {
   EXPECT_EQ(istat, 3);
 }
 
+TEST_F(FieldReader, FortranEntryWithoutATextArray) {
+  // CHAR absent (null, LCHAR 0) and a blank quoted field: nothing is copied.
+  std::array<std::int32_t, 20> icards;
+  std::memcpy(icards.data(), card("' ' 7").data(), 80);
+  const std::int32_t maxcrd = 1, lchar = 0;
+  std::int32_t nfld = 0, istrt = 0, length, itype, nrep, integr, llpar, lrpar, lask, latsgn, lamps, lequal, istat;
+  float real;
+  ufiel2_(&maxcrd, icards.data(), &nfld, &istrt, &length, &itype, &nrep, &integr, &real, &lchar, nullptr, &llpar,
+          &lrpar, &lask, &latsgn, &lamps, &lequal, &istat);
+  EXPECT_EQ(nfld, 1);
+  EXPECT_EQ(itype, 2);
+  ufiel2_(&maxcrd, icards.data(), &nfld, &istrt, &length, &itype, &nrep, &integr, &real, &lchar, nullptr, &llpar,
+          &lrpar, &lask, &latsgn, &lamps, &lequal, &istat);
+  EXPECT_EQ(integr, 7);
+}
+
 }  // namespace

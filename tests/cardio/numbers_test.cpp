@@ -17,6 +17,7 @@
 
 #include "cardio/numbers.hpp"
 #include "platform/uio.hpp"
+#include "support/child.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 #include "volmar/numbers.h"
@@ -163,6 +164,8 @@ TEST(Fff2a, RoundsHalfAwayOnTheExactValue) {
       {0.5f, 4, 2, "0.50"},
       {0.5f, 3, 2, ".50"},       // no room for the leading zero
       {-0.001f, 5, 2, "-0.00"},  // a negative value keeps its sign
+      {-0.0f, 5, 2, "-0.00"},    // so does -0.0, as the run time's F5.2 prints it
+      {-0.0f, 3, 0, "  0"},      // an integer has no negative zero
       {2.7f, 3, 0, "  2"},       // no decimals: cut toward zero, no point
       {-2.7f, 3, 0, " -2"},
       {123.456f, 5, 2, "*****"},
@@ -175,6 +178,20 @@ TEST(Fff2a, RoundsHalfAwayOnTheExactValue) {
     fff2a({out.data(), out.size()}, 1, c.width, idec, 1, &c.value);
     EXPECT_EQ(out, c.want) << c.value << " " << c.width << " " << c.idec;
   }
+}
+
+// The writers print on NPUNIT as given: a negative unit is the unit service's
+// unhandled bad-unit condition, which ends the process with its message.
+TEST(Uff2a, NegativePrintUnitEndsTheProcessThroughTheUnitService) {
+  volmar_test::ChildResult r = volmar_test::run_in_child([] {
+    char out[3];
+    const float v = 123456.0f;
+    const std::int32_t ibeg = 1, nchar = 3, iprerr = 1, npunit = -6;
+    std::int32_t ndec = 1, istat = 0;
+    uff2a_(&v, out, &ibeg, &nchar, &ndec, &iprerr, &npunit, &istat, sizeof out);
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("-6"), std::string::npos) << r.err;
 }
 
 TEST(Fff2a, RunsAndArgumentRules) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -309,7 +310,9 @@ TEST_F(Errors, ClockTimeCountsWholeDaysAndCrossesNewYear) {
   const Case cases[] = {
       {1, 61},                 // across midnight: 1441 minutes, 1 second
       {3, 0},                  // more than two days
-      {today.tm_yday + 5, 0},  // started in the previous year
+      // started on the previous year's last day: under a year ago, so the day of
+      // the year alone still tells the two years apart
+      {std::min<long>(today.tm_yday + 1, 364), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.days);

@@ -79,6 +79,88 @@ TEST(WriteEG, ExponentFormsAndTheGChoice) {
   }
 }
 
+// Exact ties and long fields. Expected texts: Python's decimal, rounding the
+// exact binary value half away from zero (the same as gfortran with RC).
+TEST(WriteFEG, ExactTiesRoundAwayWithoutOvershooting) {
+  struct Case { char kind; double v; int w, d; const char* want; };
+  const Case cases[] = {
+      {'F', 10080765800555.84375, 23, 4, "    10080765800555.8438"},  // more digits than the double resolves
+      {'G', 629796670227540.25, 25, 16, "    629796670227540.3    "},  // the list-directed form of 8-byte reals
+      {'F', static_cast<double>(-89.2205352783203125f), 35, 15, "                -89.220535278320313"},
+      {'F', 2.5, 4, 0, "  3."},
+      {'F', -0.0625, 7, 3, " -0.063"},
+      {'F', 1e15 + 0.5, 20, 0, "   1000000000000001."},
+      {'E', 1.125, 10, 3, " 0.113E+01"},
+      {'E', -2.5, 9, 1, " -0.3E+01"},
+      {'E', 9.5, 8, 1, " 0.1E+02"},     // the carry moves the exponent
+      {'E', 125.0, 9, 2, " 0.13E+03"},  // a tie left of the point
+      {'E', 2.5e21, 10, 1, "   0.3E+22"},
+      {'E', 1e-310, 12, 4, "  0.1000-309"},  // subnormal
+      {'G', 0.125, 10, 2, "  0.13    "},
+      {'G', -1234.5, 12, 4, "  -1235.    "},
+      {'G', 8.5, 9, 1, "   9.    "},
+  };
+  for (const Case& c : cases) {
+    std::string s(static_cast<std::size_t>(c.w), '?');
+    if (c.kind == 'F') write_f(s, c.v, c.d);
+    if (c.kind == 'E') write_e(s, c.v, c.d);
+    if (c.kind == 'G') write_g(s, c.v, c.d);
+    EXPECT_EQ(s, c.want) << c.kind << c.w << "." << c.d << " of " << c.v;
+  }
+}
+
+TEST(WriteFEG, LongFieldsHoldTheWholeExactExpansion) {
+  const std::string tenth = "1000000000000000055511151231257827021181583404541015625";  // 0.1 exactly
+  auto pad = [](std::size_t n, char c = '0') { return std::string(n, c); };
+  EXPECT_EQ(f_text(1.0, 1000, 500), pad(498, ' ') + "1." + pad(500));
+  EXPECT_EQ(f_text(1.0, 6666, 606), pad(6666 - 608, ' ') + "1." + pad(606));
+  std::string big =  // 1e299 as a double, from Python's decimal
+      "100000000000000005250476025520442024870446858110815915491585411551180245798890819578637137508044786404370444"
+      "383288387817694252323536043057564479218478670698284838720092657580373783023379478809005936895323497079994508"
+      "111903896764088007465274278014249457925878882005684283811566947219638686545940054016";
+  EXPECT_EQ(f_text(1e299, 600, 100), pad(600 - 401, ' ') + big + "." + pad(100));
+  std::string s(420, '?');
+  write_g(s, 0.1, 400);  // G with d of 395 and more
+  EXPECT_EQ(s, pad(14, ' ') + "0." + tenth + pad(400 - tenth.size()) + pad(4, ' '));
+  write_e(s, -0.1, 400);
+  EXPECT_EQ(s, pad(13, ' ') + "-0." + tenth + pad(400 - tenth.size()) + "E+00");
+  write_g(s, 1.5, 400);
+  EXPECT_EQ(s, pad(416 - 401, ' ') + "1.5" + pad(398) + pad(4, ' '));
+  write_g(s, 1.5, 418);  // neither form fits
+  EXPECT_EQ(s, pad(420, '*'));
+}
+
+// Expected texts from gfortran (the negative zero and narrow fields as it prints them).
+TEST(WriteFEG, NarrowFieldsExponentWidthsAndNegativeZero) {
+  struct Case { char kind; double v; int w, d, e; const char* want; };
+  const Case cases[] = {
+      {'F', 0.3, 2, 0, 0, "0."},   {'F', 0.3, 1, 0, 0, "*"},     {'F', -0.3, 2, 0, 0, "**"},
+      {'F', -0.3, 3, 0, 0, "-0."}, {'F', 0.0, 1, 0, 0, "*"},     {'F', 0.05, 2, 1, 0, ".1"},
+      {'F', -0.0, 5, 2, 0, "-0.00"}, {'F', -0.0, 4, 2, 0, "-.00"}, {'F', -0.0, 3, 2, 0, "***"},
+      {'E', -0.0, 10, 3, -1, "-0.000E+00"}, {'G', -0.0, 12, 3, 0, "   -0.00    "},
+      {'E', -0.489125271994e-285, 19, 12, 2, "*******************"},  // three digits do not fit E2
+      {'E', -0.489125271994e-285, 20, 12, -1, " -0.489125271994-285"},
+      {'E', -0.489125271994e-285, 20, 12, 3, "-0.489125271994E-285"},
+      {'E', 1.5, 12, 3, 5, "0.150E+00001"},
+      {'E', 1.5, 12, 3, 12, "************"},
+  };
+  for (const Case& c : cases) {
+    std::string s(static_cast<std::size_t>(c.w), '?');
+    if (c.kind == 'F') write_f(s, c.v, c.d);
+    if (c.kind == 'E') write_e(s, c.v, c.d, c.e);
+    if (c.kind == 'G') write_g(s, c.v, c.d);
+    EXPECT_EQ(s, c.want) << c.kind << c.w << "." << c.d << "E" << c.e << " of " << c.v;
+  }
+  float f = 1;
+  double d = 1;
+  ASSERT_EQ(read_f4("-0.0", 0, f), 0);
+  EXPECT_TRUE(f == 0 && std::signbit(f));
+  ASSERT_EQ(read_f8("  - 0", 0, d), 0);
+  EXPECT_TRUE(d == 0 && std::signbit(d));
+  ASSERT_EQ(read_f4("  -  ", 0, f), 0);  // no digit: +0, as in the run time
+  EXPECT_TRUE(f == 0 && !std::signbit(f));
+}
+
 TEST(ReadI, BlanksSignsAndTheSymmetricRange) {
   struct Case { const char* field; std::int32_t want; int status; };
   const Case cases[] = {

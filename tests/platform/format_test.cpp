@@ -73,7 +73,9 @@ TEST(FormatParse, SourceFormsAccepted) {
 TEST(FormatParse, MalformedTextsAreRejected) {
   const char* bad[] = {"",       "I3",         "(I3",       "(Q5)", "(F8)",    "(I)",   "(5H ab)",
                        "('abc)", "(0I3)",      "(2'x')",    "(T0)", "(A0)",    "(I3,,", "(A9999999)",
-                       "(E9.3E)", "(3P,F8.2)", "((((((((((((((((((I3))))))))))))))))))"};
+                       "(E9.3E)", "(3P,F8.2)", "((((((((((((((((((I3))))))))))))))))))",
+                       // refused as gfortran refuses them; counts past the documented maximum
+                       "(I3.5)", "(0/)", "(0X,I3)", "(F1048577.2)", "(F8.1048577)", "(1048577X)", "(T1048577)"};
   for (const char* f : bad) EXPECT_EQ(uio::engine::parse(f), nullptr) << f;
   char buf[4];
   EXPECT_EQ(uio::write_to(buf, "(I3", {1}), uio::kBadFormat);
@@ -120,6 +122,27 @@ TEST(FormatRecords, AFailedRecordEndsTheTransferWithItsStatus) {
   sink.fail_at = 2;
   EXPECT_EQ(uio::engine::render(*f, {}, sink), 5);
   EXPECT_EQ(sink.records, (Records{"a", "b"}));
+}
+
+TEST(FormatRecords, RecordLengthAndIdleRunsAreBounded) {
+  int st = 0;
+  // a record of 10^12 columns, 10^12 or 10^18 steps that write nothing: a format error, at once
+  const char* refused[] = {"(1000000(1000000X),A)", "(1000000(1000000(1000000X)))", "(1000000(1000000(1000000(TL1))))",
+                           "(1000000(1000000(T1,'ab')))", "(1000000(1000000(1000000(:))),I3)"};
+  for (const char* f : refused) {
+    render(f, {"x"}, &st);
+    EXPECT_EQ(st, uio::kBadFormat) << f;
+  }
+  // the longest record is allowed; one column more is not
+  Records r = render("(T1048576,'x')", {});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].size(), uio::kMaxRecordLength);
+  render("(T1048576,'xy')", {}, &st);
+  EXPECT_EQ(st, uio::kBadFormat);
+  // a format that keeps writing records does what it asks
+  EXPECT_EQ(render("(50(40/))", {}).size(), 2001u);
+  std::int32_t i = 0;
+  EXPECT_EQ(uio::read_from("12", "(1000000(1000000X),I2)", {i}), uio::kBadFormat);
 }
 
 TEST(FormatRecords, ArraysAndPiecesAreOneItemPerElement) {

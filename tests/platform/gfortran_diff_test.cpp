@@ -13,8 +13,10 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/format.hpp"
@@ -24,9 +26,10 @@
 namespace {
 
 struct OutCase {
-  const char* fmt;
-  const char* fortran_items;  // the same items as Fortran constants
+  std::string fmt;
+  std::string fortran_items;  // the same items as Fortran constants
   std::vector<uio::Val> items;
+  std::string fortran_mode = "";  // put before the descriptors for gfortran ("RC," rounds half away)
 };
 
 const std::int32_t kInts[] = {1, 22, -333, 4444, 5, 66, 777};
@@ -215,11 +218,95 @@ std::vector<std::string> split_types(const char* types) {
   return r;
 }
 
+// A real as a Fortran expression of its exact bits.
+template <class T>
+std::string hex_real(T v) {
+  using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+  Bits bits;
+  T a = std::fabs(v);
+  std::memcpy(&bits, &a, sizeof a);
+  char b[80];
+  std::snprintf(b, sizeof b, "%stransfer(int(z'%0*llX',%d),%s)", std::signbit(v) ? "-" : "",
+                static_cast<int>(2 * sizeof(T)), static_cast<unsigned long long>(bits), static_cast<int>(sizeof(T)),
+                sizeof(T) == 8 ? "1.0d0" : "1.0");
+  return b;
+}
+
+// Decimal digits of the exact value: before the point, and after it up to the last non-zero one.
+void exact_digits(double a, int& before, int& after) {
+  static char b[1500];
+  std::snprintf(b, sizeof b, "%.1100f", std::fabs(a));
+  std::string t(b);
+  std::size_t dot = t.find('.');
+  before = t.compare(0, dot, "0") == 0 ? 0 : static_cast<int>(dot);
+  std::size_t last = t.find_last_not_of('0');
+  after = last > dot ? static_cast<int>(last - dot) : 0;
+}
+
+// Random values of both kinds, many of them exact ties at the digit the field
+// rounds to (F and G with many decimals, E with and without exponent widths),
+// and values of any exponent. gfortran rounds them with RC: half away from zero.
+const std::vector<OutCase>& random_cases() {
+  static const std::vector<OutCase> cases = [] {
+    std::vector<OutCase> r;
+    std::mt19937_64 gen(20261226);
+    auto pick = [&](int lo, int hi) { return lo + static_cast<int>(gen() % static_cast<unsigned>(hi - lo + 1)); };
+    auto add = [&](const std::string& fmt, auto v) {
+      r.push_back({fmt, hex_real(v), {uio::Val(v)}, "RC,"});
+    };
+    for (int i = 0; i < 300; ++i) {
+      bool four = i % 2;
+      double v;
+      if (i % 8 < 6) {  // an odd multiple of 2^-j: an exact tie one digit past its last
+        std::uint64_t k = (gen() >> pick(11, 40)) | 1;
+        v = std::ldexp(static_cast<double>(k), -pick(1, 24));
+      } else {  // any finite value
+        std::uint64_t bits = gen() & 0x7FEFFFFFFFFFFFFFULL;
+        std::memcpy(&v, &bits, 8);
+      }
+      if (four) v = static_cast<float>(v);
+      if (gen() % 2) v = -v;
+      if (!std::isfinite(v) || v == 0) continue;
+      int before = 0, after = 0;
+      exact_digits(v, before, after);
+      int sig = before + after;  // significant digits of the exact value, counted from the first
+      if (before == 0) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.0e", std::fabs(v));
+        sig = after + std::atoi(std::strchr(b, 'e') + 1) + 1;
+      }
+      auto emit = [&](const std::string& fmt) {
+        if (four)
+          add(fmt, static_cast<float>(v));
+        else
+          add(fmt, v);
+      };
+      char fmt[64];
+      int d = std::max(after - 1, 0);
+      if (before + d < 300 && i % 3 != 2) {
+        std::snprintf(fmt, sizeof fmt, "(F%d.%d)", before + d + 3, d);
+        emit(fmt);
+      }
+      int g = std::max(sig - 1, 1);
+      std::snprintf(fmt, sizeof fmt, "(G%d.%d)", g + 9, g);
+      emit(fmt);
+      const char* exps[] = {"", "E1", "E2", "E3", "E4"};
+      int e = std::min(sig - 1, 40);
+      if (e < 1) e = pick(1, 20);
+      std::snprintf(fmt, sizeof fmt, "(E%d.%d%s)", e + pick(6, 9), e, exps[gen() % 5]);
+      emit(fmt);
+    }
+    return r;
+  }();
+  return cases;
+}
+
 // The Fortran program: each case prints "@@<n>" and then its records (output
 // cases) or its status and values (input cases).
 std::vector<OutCase> all_out_cases() {
   std::vector<OutCase> r = out_cases();
   for (const OutDifference& d : out_differences()) r.push_back(d.c);
+  for (const OutCase& c : random_cases()) r.push_back(c);
   return r;
 }
 
@@ -235,7 +322,7 @@ std::string program_text() {
   int n = 0;
   for (const OutCase& c : all_out_cases()) {
     p << "  write(*,'(A)') '@@" << n++ << "'\n";
-    p << "  f = " << fortran_string(c.fmt) << "\n";
+    p << "  f = " << fortran_string("(" + c.fortran_mode + c.fmt.substr(1)) << "\n";
     p << "  write(*,f) " << c.fortran_items << "\n";
   }
   for (const InCase& c : all_in_cases()) {
@@ -372,6 +459,18 @@ TEST(GfortranDiff, OutputRecordsMatchTheRunTime) {
   ASSERT_FALSE(g.empty()) << "the Fortran program did not build or run";
   int n = 0;
   for (const OutCase& c : out_cases()) {
+    auto it = g.find(n++);
+    ASSERT_NE(it, g.end());
+    EXPECT_EQ(ours_out(c), it->second) << "format " << c.fmt << " items " << c.fortran_items;
+  }
+}
+
+TEST(GfortranDiff, RandomValuesAndExactTiesMatchTheRunTimeRoundingHalfAway) {
+  const auto& g = gfortran_results();
+  ASSERT_FALSE(g.empty()) << "the Fortran program did not build or run";
+  int n = static_cast<int>(out_cases().size() + out_differences().size());
+  ASSERT_GT(random_cases().size(), 650u);
+  for (const OutCase& c : random_cases()) {
     auto it = g.find(n++);
     ASSERT_NE(it, g.end());
     EXPECT_EQ(ours_out(c), it->second) << "format " << c.fmt << " items " << c.fortran_items;

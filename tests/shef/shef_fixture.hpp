@@ -53,6 +53,7 @@ class ShefRun : public ::testing::Test {
     } else {
       put_unit(Stream::Parm, -1);
     }
+    check_parameter_file();
     std::int32_t limit = 0;
     shmaxe(TableCmd::Initialize, s_, limit);
     s_ = {};
@@ -71,6 +72,20 @@ class ShefRun : public ::testing::Test {
   std::pair<std::int32_t, std::int32_t> counts() const {
     std::int32_t w = 0, e = 0;
     volmar::shef::sherrk('N', 0, w, e);
+    return {w, e};
+  }
+
+  // The test parameter file, and a live scan for a lookup on its own.
+  static std::string fixture_parm() { return slurp(std::string(VOLMAR_TEST_DATA) + "/SHEFPARM"); }
+  void live_line() {
+    s_.khar = 'X';
+    s_.khpos = 10;
+  }
+  // The last warning and error numbers; the counters start again.
+  std::pair<std::int32_t, std::int32_t> last_messages() {
+    std::int32_t w = 0, e = 0;
+    volmar::shef::sherrk('L', 0, w, e);
+    volmar::shef::sherrk('I', 0, w, e);
     return {w, e};
   }
 

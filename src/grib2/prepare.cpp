@@ -1,0 +1,450 @@
+// Encoder data preparation and the choice of packing.
+#include "grib2/prepare.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "grib2/base.hpp"
+
+namespace volmar::grib2 {
+namespace {
+
+constexpr std::int64_t k2p30 = std::int64_t{1} << 30;
+constexpr std::int32_t kRise = 32768;  // a larger rise between neighbours: second order does not pay
+
+std::int32_t fail(std::int32_t& ier, std::int32_t code) {
+  ier = code;
+  return 1;
+}
+
+bool complex_template(std::int32_t t) { return t == 2 || t == 3; }
+
+// Mean range of the complete blocks of `minpk` consecutive entries of
+// value(0..n-1), entries for which present() is false left out (a block
+// without any counts with range 0); 99999 when there is no complete block.
+template <typename Value, typename Present>
+float mean_block_range(std::int64_t n, std::int32_t minpk, Value value, Present present) {
+  const std::int64_t blocks = n > 0 ? n / minpk : 0;
+  if (blocks == 0) return 99999.0f;
+  std::int64_t sum = 0;
+  for (std::int64_t b = 0; b < blocks; ++b) {
+    std::int64_t lo = k2p30 + 1, hi = -(k2p30 + 1);
+    for (std::int64_t k = b * minpk; k < (b + 1) * minpk; ++k) {
+      if (!present(k)) continue;
+      const std::int64_t v = value(k);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    if (hi >= lo) sum += hi - lo;
+  }
+  return static_cast<float>(sum) / static_cast<float>(blocks);
+}
+
+// Octets of each extra descriptor: n magnitude bits and a sign bit.
+std::int32_t descriptor_octets(const SecondOrder& s, std::int32_t& ier) {
+  const std::int64_t l = std::max({std::llabs(s.first), std::llabs(s.second), std::llabs(s.minimum)});
+  if (l >= k2p30) return fail(ier, 920), 0;
+  std::int32_t n = 1;
+  while (n < 30 && l >= (std::int64_t{1} << n)) ++n;
+  return (n + 8) / 8;
+}
+
+// Without missing values: second differences compared with the values.
+std::int32_t second_order_clean(std::int32_t* ia, std::int32_t nxy, std::int32_t minpk, SecondOrder& s,
+                                std::int32_t& ier) {
+  s.pays = false;
+  if (nxy < 3) return 0;  // no second difference to pack
+  s.first = ia[0];
+  s.second = ia[1];
+  for (std::int64_t k = 0; k + 1 < nxy; ++k)
+    if (std::int64_t{ia[k + 1]} - ia[k] > kRise) return 0;
+  auto d2 = [ia](std::int64_t k) { return std::int64_t{ia[k + 2]} - 2 * std::int64_t{ia[k + 1]} + ia[k]; };
+  auto all = [](std::int64_t) { return true; };
+  std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+  for (std::int64_t k = 0; k + 2 < nxy; ++k) {
+    lo = std::min(lo, d2(k));
+    hi = std::max(hi, d2(k));
+  }
+  const float values = mean_block_range(nxy, minpk, [ia](std::int64_t k) { return std::int64_t{ia[k]}; }, all);
+  const float seconds = mean_block_range(nxy - 2, minpk, d2, all);
+  // Second differences that span 30 bits or more would not pack: then 5.2.
+  if (seconds >= values || hi - lo >= k2p30) return 0;
+  s.minimum = static_cast<std::int32_t>(lo);
+  s.numoctet = descriptor_octets(s, ier);
+  if (ier != 0) return 1;
+  // In place, keeping the two values before the one being replaced.
+  std::int64_t before2 = ia[0], before1 = ia[1];
+  for (std::int64_t k = 2; k < nxy; ++k) {
+    const std::int64_t v = ia[k];
+    ia[k] = static_cast<std::int32_t>(v - 2 * before1 + before2 - lo);
+    before2 = before1;
+    before1 = v;
+  }
+  ia[0] = ia[1] = 0;
+  s.pays = true;
+  return 0;
+}
+
+// With missing points (`missing(k)`): differences skip them; the first
+// differences are compared with the values.
+template <typename Missing>
+std::int32_t second_order_missing(std::int32_t* ia, std::int32_t* d1, std::int32_t* d2, std::int32_t nxy,
+                                  std::int32_t minpk, std::int32_t missp, Missing missing, SecondOrder& s,
+                                  std::int32_t& ier) {
+  s.pays = false;
+  std::int64_t p1 = -1, p2 = -1, count = 0;
+  for (std::int64_t k = 0; k < nxy && count < 3; ++k) {
+    if (missing(k)) continue;
+    if (count == 0) p1 = k;
+    if (count == 1) p2 = k;
+    ++count;
+  }
+  if (count < 3) return 0;  // needs two values and a second difference
+  s.first = ia[p1];
+  s.second = ia[p2];
+  std::int64_t prev = -1;
+  for (std::int64_t k = 0; k < nxy; ++k) {
+    if (missing(k) || k < p1) {
+      d1[k] = missp;
+      continue;
+    }
+    if (k == p1) {
+      d1[k] = 0;
+    } else {
+      const std::int64_t d = std::int64_t{ia[k]} - ia[prev];
+      if (d > kRise) return 0;
+      d1[k] = static_cast<std::int32_t>(d);
+    }
+    prev = k;
+  }
+  std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+  prev = -1;
+  for (std::int64_t k = 0; k < nxy; ++k) {
+    if (missing(k) || k < p1) {
+      d2[k] = missp;
+      continue;
+    }
+    if (k == p1 || k == p2) {
+      d2[k] = 0;
+    } else {
+      const std::int64_t d = std::int64_t{d1[k]} - d1[prev];
+      d2[k] = static_cast<std::int32_t>(d);  // within +-(2^30 + 32768): the values are below 2^30
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+    prev = k;
+  }
+  d1[p2] = 0;
+  for (std::int64_t k = p2 + 1; k < nxy; ++k)
+    if (!missing(k)) d2[k] = static_cast<std::int32_t>(d2[k] - lo);
+  auto present = [&missing](std::int64_t k) { return !missing(k); };
+  const float values = mean_block_range(nxy, minpk, [ia](std::int64_t k) { return std::int64_t{ia[k]}; }, present);
+  // The first differences at positions 3 to NXY-2 (from 1), as the original method compares them.
+  const float firsts = mean_block_range(
+      std::int64_t{nxy} - 4, minpk, [d1](std::int64_t k) { return std::int64_t{d1[k + 2]}; },
+      [&missing](std::int64_t k) { return !missing(k + 2); });
+  if (firsts >= values || hi - lo >= k2p30) return 0;
+  s.minimum = static_cast<std::int32_t>(lo);
+  s.numoctet = descriptor_octets(s, ier);
+  if (ier != 0) return 1;
+  std::copy(d2, d2 + nxy, ia);
+  s.pays = true;
+  return 0;
+}
+
+// Values equal to a missing value, compared in the field's own type.
+template <typename T>
+std::uint8_t state_of(T v, T primary, T secondary, std::int32_t management) {
+  if (v == primary) return kPrimaryMissing;
+  if (management == 2 && v == secondary) return kSecondaryMissing;
+  return kPresent;
+}
+
+// The bitmap step: a bitmap made for simple packing, or a bitmap spread back
+// into missing values for complex packing.
+template <typename T>
+void map_field(T* v, FieldToPack& f, std::int64_t nxy, T primary, const TraceList& trace) {
+  const std::int32_t tmpl = f.is5[9];
+  if (tmpl == 0 && f.iclean == 0 && f.ibitmap == 0) {
+    std::int64_t n = 0;
+    for (std::int64_t k = 0; k < nxy; ++k) {
+      f.ib[k] = v[k] == primary ? 0 : 1;
+      if (f.ib[k] != 0) v[n++] = v[k];
+    }
+    f.iclean = 1;
+    f.ibitmap = 1;
+    trace.add(913, 0);
+  } else if (complex_template(tmpl) && f.ibitmap == 1 && f.iclean == 1) {
+    // From the back, so the compact values are read before they are overwritten.
+    std::int64_t n = 0;
+    for (std::int64_t k = 0; k < nxy; ++k) n += f.ib[k] != 0;
+    for (std::int64_t k = nxy - 1; k >= 0; --k) v[k] = f.ib[k] != 0 ? v[--n] : primary;
+    f.ibitmap = 0;
+    f.iclean = 0;
+    trace.add(914, 0);
+  }
+}
+
+// The check step: values counted, missing values looked for, the missing
+// value management lowered to what occurs; builds the mask.
+template <typename T>
+std::int32_t check_field(const T* v, FieldToPack& f, std::int64_t nxy, T primary, T secondary, Prepared& out,
+                         bool& jmissp, bool& jmisss, std::int32_t& ier, const TraceList& trace) {
+  std::int32_t* is5 = f.is5;
+  const bool complex = complex_template(is5[9]);
+  if (is5[22] == 2 && secondary == primary) {
+    is5[22] = 1;
+    trace.add(916, 1);
+  }
+  jmissp = jmisss = false;
+  out.nval = 0;
+  if (f.iclean == 1) {
+    if (is5[9] == 0 && f.ibitmap == 1) {
+      for (std::int64_t k = 0; k < nxy; ++k) out.nval += f.ib[k] == 1;
+    } else {
+      out.nval = static_cast<std::int32_t>(nxy);
+    }
+    return 0;
+  }
+  if (!complex || (is5[22] != 1 && is5[22] != 2)) return fail(ier, 901);
+  out.nval = static_cast<std::int32_t>(nxy);
+  const std::int32_t management = is5[22];
+  out.mask.resize(static_cast<std::size_t>(nxy));
+  for (std::int64_t k = 0; k < nxy; ++k) {
+    const std::uint8_t s = state_of(v[k], primary, secondary, management);
+    out.mask[static_cast<std::size_t>(k)] = s;
+    jmissp = jmissp || s == kPrimaryMissing;
+    jmisss = jmisss || s == kSecondaryMissing;
+  }
+  if (!jmissp && !jmisss) {
+    f.iclean = 1;
+    is5[22] = 0;
+    out.mask.clear();
+    trace.add(909, 1);
+  } else if (management == 2 && !jmisss) {
+    is5[22] = 1;
+    trace.add(910, 1);
+  }
+  return 0;
+}
+
+bool present_at(const Prepared& out, std::int64_t k) {
+  return out.mask.empty() || out.mask[static_cast<std::size_t>(k)] == kPresent;
+}
+
+// Scaling of a real field: x 10^D, less the minimum, x 2^-E, to the nearest integer.
+std::int32_t scale_real(FieldToPack& f, Prepared& out, std::int32_t& ier) {
+  const std::int64_t n = out.nval;
+  const float ten = f.id != 0 ? std::pow(10.0f, static_cast<float>(f.id)) : 1.0f;
+  float lo = std::numeric_limits<float>::infinity();
+  for (std::int64_t k = 0; k < n; ++k) {
+    if (!present_at(out, k)) continue;
+    if (!std::isfinite(f.a[k])) return fail(ier, 921);
+    if (f.id != 0) f.a[k] *= ten;
+    lo = std::min(lo, f.a[k]);
+  }
+  out.xmina = std::isfinite(lo) ? lo : 0.0f;
+  const float two = f.ie != 0 ? std::ldexp(1.0f, -f.ie) : 1.0f;
+  for (std::int64_t k = 0; k < n; ++k) {
+    if (!present_at(out, k)) {
+      f.ia[k] = to_int_round(out.mask[static_cast<std::size_t>(k)] == kPrimaryMissing ? f.xmissp : f.xmisss);
+      continue;
+    }
+    float v = f.a[k] - out.xmina;
+    if (f.ie != 0) v *= two;
+    if (!(v <= static_cast<float>(k2p30))) return fail(ier, 920);  // also an overflow to infinity
+    f.ia[k] = to_int_round(v);
+  }
+  return 0;
+}
+
+// Scaling of an integer field in 64 bits; negative D and positive E have no integer power.
+std::int32_t scale_integer(FieldToPack& f, Prepared& out, std::int32_t& ier) {
+  if (f.id < 0 || f.ie > 0) return fail(ier, 922);
+  std::int64_t ten = 1;
+  bool ten_overflows = false;
+  for (std::int32_t d = 0; d < f.id && !ten_overflows; ++d) ten_overflows = __builtin_mul_overflow(ten, 10, &ten);
+  const std::int64_t n = out.nval;
+  auto scaled = [&](std::int64_t k, std::int64_t& v) {
+    v = f.ia[k];
+    if (v == 0) return true;
+    return !ten_overflows && !__builtin_mul_overflow(v, ten, &v);
+  };
+  std::int64_t lo = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t k = 0; k < n; ++k) {
+    std::int64_t v;
+    if (!present_at(out, k)) continue;
+    if (!scaled(k, v)) return fail(ier, 920);
+    lo = std::min(lo, v);
+  }
+  if (lo == std::numeric_limits<std::int64_t>::max()) lo = 0;
+  if (lo < std::numeric_limits<std::int32_t>::min() || lo > std::numeric_limits<std::int32_t>::max())
+    return fail(ier, 920);
+  out.mina = static_cast<std::int32_t>(lo);
+  const std::int32_t shift = -f.ie;
+  for (std::int64_t k = 0; k < n; ++k) {
+    if (!present_at(out, k)) continue;  // missing points keep their missing value
+    std::int64_t v;
+    scaled(k, v);
+    v -= lo;
+    if (v > k2p30 || (shift > 0 && (shift > 30 || v > (k2p30 >> shift)))) return fail(ier, 920);
+    f.ia[k] = static_cast<std::int32_t>(v << shift);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void TraceList::add(std::int32_t code, std::int32_t severity) const {
+  if (ndjer >= 1) trace(jer, ndjer, kjer, code, severity);
+}
+
+std::int32_t second_order(std::int32_t* ia, std::int32_t* work1, std::int32_t* work2, std::int32_t nxy,
+                          std::int32_t minpk, const std::uint8_t* present, std::int32_t missp, SecondOrder& out,
+                          std::int32_t& ier) {
+  ier = 0;
+  minpk = std::max(minpk, 1);  // blocks of no point never end
+  if (present == nullptr) return second_order_clean(ia, nxy, minpk, out, ier);
+  return second_order_missing(ia, work1, work2, nxy, minpk, missp,
+                              [present](std::int64_t k) { return present[k] != kPresent; }, out, ier);
+}
+
+std::int32_t second_order_inband(std::int32_t* ia, std::int32_t* work1, std::int32_t* work2, std::int32_t nxy,
+                                 std::int32_t minpk, std::int32_t missp, SecondOrder& out, std::int32_t& ier) {
+  ier = 0;
+  minpk = std::max(minpk, 1);
+  return second_order_missing(ia, work1, work2, nxy, minpk, missp,
+                              [ia, missp](std::int64_t k) { return ia[k] == missp; }, out, ier);
+}
+
+namespace {
+
+// The packing option, with its warnings.
+std::int32_t pack_opt(FieldToPack& f, Prepared& out, bool jmisss, std::int32_t& ier, const TraceList& trace) {
+  std::int32_t* is5 = f.is5;
+  const std::int64_t nxy = std::int64_t{f.nx} * f.ny;
+  SecondOrder s;
+  auto second_order_step = [&](const std::uint8_t* mask) {
+    std::int32_t code = 0;
+    if (second_order(f.ia, f.ib, f.iwork, static_cast<std::int32_t>(nxy), f.minpk, mask, f.missp, s, code) != 0) {
+      ier = code;  // the driver traces it, severity 2
+      return false;
+    }
+    if (s.pays) {
+      if (f.ns7 < 8) {
+        ier = 702;
+        return false;
+      }
+      out.ipkopt = 3;
+      f.is7[5] = s.first;
+      f.is7[6] = s.second;
+      f.is7[7] = s.minimum;
+      out.numoctet = s.numoctet;
+    } else {
+      out.ipkopt = 4;
+      is5[9] = 2;
+      trace.add(911, 0);
+    }
+    return true;
+  };
+  if (f.iclean == 1) {
+    if (is5[9] == 0) {
+      if (f.ibitmap == 1 && out.nval == nxy) {
+        out.ipkopt = 1;
+        trace.add(906, 1);
+      } else {
+        out.ipkopt = f.ibitmap == 1 ? 2 : 1;
+      }
+      return 0;
+    }
+    if (is5[9] == 2) {
+      out.ipkopt = 4;
+    } else if (!second_order_step(nullptr)) {
+      return 1;
+    }
+    if (is5[22] != 0) {
+      is5[22] = 0;
+      trace.add(908, 1);
+    }
+    return 0;
+  }
+  if (jmisss) {
+    if (is5[22] != 2) trace.add(912, 1);
+    is5[22] = 2;
+  } else {
+    if (is5[22] != 1) trace.add(910, 1);
+    is5[22] = 1;
+  }
+  // Second-order differencing never goes with secondary missing values.
+  if (is5[9] == 2 || jmisss) {
+    out.ipkopt = 4;
+    if (is5[9] == 3) {
+      is5[9] = 2;
+      trace.add(915, 1);
+    }
+    return 0;
+  }
+  return second_order_step(out.mask.data()) ? 0 : 1;
+}
+
+}  // namespace
+
+std::int32_t prepr(FieldToPack& f, Prepared& out, std::int32_t& ier, const TraceList& trace) {
+  ier = 0;
+  out = Prepared{};
+  std::int32_t* is5 = f.is5;
+  if (f.nx < 1 || f.ny < 1 || std::int64_t{f.nx} * f.ny > std::numeric_limits<std::int32_t>::max())
+    return fail(ier, 306);
+  if (f.ns5 < 23) return fail(ier, 502);
+  if (f.ns6 < 6) return fail(ier, 602);
+  if (is5[9] != 0 && !complex_template(is5[9])) return fail(ier, 508);
+  const std::int64_t nxy = std::int64_t{f.nx} * f.ny;
+  const bool real = is5[20] == 0;
+  bool jmissp = false, jmisss = false;
+  try {
+    if (real) {
+      map_field(f.a, f, nxy, f.xmissp, trace);
+      if (check_field<float>(f.a, f, nxy, f.xmissp, f.xmisss, out, jmissp, jmisss, ier, trace) != 0) return 1;
+    } else {
+      map_field(f.ia, f, nxy, f.missp, trace);
+      if (check_field<std::int32_t>(f.ia, f, nxy, f.missp, f.misss, out, jmissp, jmisss, ier, trace) != 0)
+        return 1;
+    }
+  } catch (const std::bad_alloc&) {
+    return fail(ier, 3001);
+  }
+  if (out.nval > 0) {
+    if (complex_template(is5[9])) {
+      if (real) {
+        reverse_alternate_rows(f.a, f.nx, f.ny);
+      } else {
+        reverse_alternate_rows(f.ia, f.nx, f.ny);
+      }
+      if (!out.mask.empty()) reverse_alternate_rows(out.mask.data(), f.nx, f.ny);
+    }
+    if ((real ? scale_real(f, out, ier) : scale_integer(f, out, ier)) != 0) return 1;
+  } else {
+    // No value to pack: only a bitmap of zeros can say so.
+    if (f.ibitmap != 1) return fail(ier, 904);
+    for (std::int64_t k = 0; k < nxy; ++k)
+      if (f.ib[k] != 0) return fail(ier, 903);
+    out.ipkopt = 2;
+    trace.add(902, 1);
+  }
+  if (out.ipkopt == 0 && pack_opt(f, out, jmisss, ier, trace) != 0) return 1;
+  static constexpr std::int32_t kLength[] = {0, 21, 21, 49, 47};
+  is5[0] = kLength[out.ipkopt];
+  is5[5] = out.ipkopt <= 2 ? out.nval : static_cast<std::int32_t>(nxy);
+  is5[9] = out.ipkopt <= 2 ? 0 : out.ipkopt == 3 ? 3 : 2;
+  if (out.ipkopt == 3) {
+    if (f.ns5 < 49) return fail(ier, 502);
+    is5[47] = 2;
+    is5[48] = out.numoctet;
+  }
+  f.is6[5] = out.ipkopt == 2 ? 0 : 255;
+  return 0;
+}
+
+}  // namespace volmar::grib2

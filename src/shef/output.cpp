@@ -1,0 +1,211 @@
+// SHEF decoded-value output: the output-form register and the writer of one
+// value as a binary record, a two-line text or a one-line text.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/uio.hpp"
+#include "shef/shef.hpp"
+#include "volmar/shef.h"
+
+namespace volmar::shef {
+namespace {
+
+// ---- output-form register ----
+char g_form = 'D';
+bool g_form_set = false;        // by PUT_VALUE or by section "*9"
+bool g_form_from_file = false;  // the form came from "*9" of this generation's file
+std::int32_t g_form_generation = -1;
+
+void read_form_section() {
+  g_form = 'D';
+  g_form_set = false;
+  g_form_from_file = false;
+  const std::int32_t unit = get_unit(Stream::Parm);
+  if (shpabg(unit, "*9") != 0) return;
+  std::array<char, 1> c = {' '};
+  if (uio::read(unit, "(A1)", {uio::Ref(std::span<char>(c))}, uio::kAll) != uio::kOk) return;
+  g_form = c[0];
+  g_form_set = g_form_from_file = true;
+  g_form_generation = parameter_file_generation();
+}
+
+// ---- writer state ----
+int g_state = 0;  // 0 before the first call, 1 after it, 2 once the one-line header is written
+std::int32_t g_out = -1, g_err = -1;
+char g_out_form = 'D';
+std::string g_line;
+
+constexpr std::string_view kHeader1 =
+    "STATION   OBSERVATION-DATE/TM  CREATION-DATE/TIME"
+    "   PARM-CD     DATA-VALUE Q  PROB-CD DURTN R T"
+    "  GROUP-NM  QUOTE";
+constexpr std::string_view kHeader2 =
+    "aaaaaaaa  yyyy mm dd hh nn ss  yyyy mm dd hh nn ss"
+    "  pedtsep     rrrrr.dddd a  rrr.ddd iiiii i i"
+    "  aaaaaaaa  \"aa...\"";
+
+std::string_view text8(const std::array<char, 8>& a) { return {a.data(), a.size()}; }
+
+// One 4-byte slot: the character and three blanks.
+void put_char_slot(std::byte* at, char c) {
+  const char slot[4] = {c, ' ', ' ', ' '};
+  std::memcpy(at, slot, 4);
+}
+template <class T>
+void put(std::byte* at, const T& v) {
+  std::memcpy(at, &v, sizeof v);
+}
+
+std::string g_record;
+
+std::int32_t write_binary(const DecodedValue& v) {
+  std::string& buf = g_record;
+  buf.assign(128 + v.quo.size(), ' ');
+  auto* b = reinterpret_cast<std::byte*>(buf.data());
+  std::memcpy(b, v.id.data(), 8);
+  for (int i = 0; i < 6; ++i) put(b + 8 + 4 * i, v.obs[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 6; ++i) put(b + 32 + 4 * i, v.creation[static_cast<std::size_t>(i)]);
+  put_char_slot(b + 56, v.parcod[0]);
+  put_char_slot(b + 60, v.parcod[1]);
+  put(b + 64, v.idur);
+  put_char_slot(b + 68, v.parcod[3]);
+  put_char_slot(b + 72, v.parcod[4]);
+  put_char_slot(b + 76, v.parcod[5]);
+  put(b + 80, v.codp);
+  put(b + 84, v.value);  // unaligned: copied byte for byte
+  put_char_slot(b + 92, v.qualifier);
+  put(b + 96, v.irev);
+  std::memcpy(b + 100, v.group.data(), 8);
+  put(b + 108, v.itime);
+  std::memcpy(b + 112, v.parcod.data(), 8);
+  if (!v.quo.empty()) std::memcpy(b + 128, v.quo.data(), v.quo.size());
+  return uio::write_unformatted(g_out, std::span<const std::byte>(b, buf.size()), uio::kAll);
+}
+
+std::int32_t write_two_lines(const DecodedValue& v) {
+  const std::string_view pc(v.parcod.data(), 8);
+  std::int32_t status = uio::write(
+      g_out,
+      "(A8,I4,5I2,I5,5I2,1X,A2,1X,A3,                                F10.3,1X,A1,F6.2,I5,I2,1X,A8,I1)",
+      {text8(v.id), v.obs[0], v.obs[1], v.obs[2], v.obs[3], v.obs[4], v.obs[5], v.creation[0], v.creation[1],
+       v.creation[2], v.creation[3], v.creation[4], v.creation[5], pc.substr(0, 2), pc.substr(3, 3), v.value,
+       std::string_view(&v.qualifier, 1), v.codp, v.idur, v.irev, text8(v.group), v.itime},
+      uio::kAll);
+  const std::string_view quo = trim_right(v.quo);
+  if (quo.empty()) return status;
+  g_line.assign(8, ' ');
+  g_line.push_back('"');
+  if (quo.size() > 69) {
+    g_line.append(quo.substr(0, 66));
+    g_line.append("...");
+  } else {
+    g_line.append(quo);
+  }
+  g_line.push_back('"');
+  return uio::write_record_text(g_out, g_line, uio::kAll);
+}
+
+std::int32_t write_one_line(const DecodedValue& v) {
+  if (g_state == 1) {
+    g_state = 2;
+    if (g_out == 6) {
+      uio::write_record_text(g_err, kHeader1, uio::kAll);
+      uio::write_record_text(g_err, kHeader2, uio::kAll);
+      uio::write_record_text(g_err, "", uio::kAll);
+    }
+  }
+  std::string_view quo = trim_right(v.quo);
+  if (quo.empty()) quo = " ";
+  g_line.assign(1, '"');
+  g_line.append(quo);
+  g_line.push_back('"');
+  return uio::write(g_out,
+                    "(A8,2X,I4.4,'-',I2.2,'-',I2.2,' ',I2.2,':',I2.2,':',I2.2,"
+                    "2X,I4.4,'-',I2.2,'-',I2.2,' ',I2.2,':',I2.2,':',I2.2,"
+                    "2X,A8,F14.4,1X,A1,F9.3,I6.4,I2,I2,2X,A8,2X,A)",
+                    {text8(v.id), v.obs[0], v.obs[1], v.obs[2], v.obs[3], v.obs[4], v.obs[5], v.creation[0],
+                     v.creation[1], v.creation[2], v.creation[3], v.creation[4], v.creation[5],
+                     std::string_view(v.parcod.data(), 8), v.value, std::string_view(&v.qualifier, 1), v.codp,
+                     v.idur, v.irev, v.itime, text8(v.group), std::string_view(g_line)},
+                    uio::kAll);
+}
+
+}  // namespace
+
+void shfmot(FormCmd cmd, char& ftyp) {
+  if (cmd == FormCmd::PutValue) {
+    g_form = ftyp;
+    g_form_set = true;
+    g_form_from_file = false;
+    return;
+  }
+  // A form read from another parameter file than this run's is read again.
+  const bool stale = g_form_from_file && g_form_generation != parameter_file_generation();
+  if (cmd == FormCmd::Initialize || !g_form_set || stale) read_form_section();
+  if (cmd == FormCmd::GetValue) ftyp = g_form;
+}
+
+void reset_output() { g_state = 0; }
+
+std::int32_t shout(const DecodedValue& v) {
+  if (g_state == 0) {
+    g_out = get_unit(Stream::Out);
+    g_err = get_unit(Stream::Error);
+    shfmot(FormCmd::GetValue, g_out_form);
+    g_state = 1;
+  }
+  if (g_out < 0 || g_out > 99) return 0;
+  if (g_out_form == 'B') return write_binary(v);
+  if (g_out_form == '2') return write_two_lines(v);
+  return write_one_line(v);
+}
+
+}  // namespace volmar::shef
+
+// ---- exported ----
+namespace {
+std::array<char, 8> field8(const char* p, std::size_t n) {
+  std::array<char, 8> a;
+  volmar::assign_blank_padded(a.data(), a.size(), std::string_view(p, std::min<std::size_t>(n, 8)));
+  return a;
+}
+}  // namespace
+
+extern "C" void shfmot_(const char* cmd, char* ftyp, std::size_t cmd_len, std::size_t ftyp_len) {
+  using volmar::shef::FormCmd;
+  const std::string_view c = volmar::trim_right(std::string_view(cmd, cmd_len));
+  char f = ftyp_len ? ftyp[0] : ' ';
+  if (c == "PUT_VALUE") {
+    volmar::shef::shfmot(FormCmd::PutValue, f);
+  } else if (c == "GET_VALUE" || c == "INITIALIZE") {
+    volmar::shef::shfmot(c == "GET_VALUE" ? FormCmd::GetValue : FormCmd::Initialize, f);
+    if (ftyp_len) ftyp[0] = f;
+  }
+}
+
+extern "C" void shout_(const char* id, const std::int32_t* iyr, const std::int32_t* imo, const std::int32_t* ida,
+                       const std::int32_t* ihr, const std::int32_t* imn, const std::int32_t* ise,
+                       const std::int32_t* kyr, const std::int32_t* kmo, const std::int32_t* kda,
+                       const std::int32_t* khr, const std::int32_t* kmn, const std::int32_t* kse, const char* parcod,
+                       const std::int32_t* idur, const float* codp, const double* valu, const char* iqual,
+                       const std::int32_t* irev, const char* jid, const std::int32_t* itime, const char* quo,
+                       std::int32_t* ierr, std::size_t id_len, std::size_t parcod_len, std::size_t iqual_len,
+                       std::size_t jid_len, std::size_t quo_len) {
+  volmar::shef::DecodedValue v;
+  v.id = field8(id, id_len);
+  v.obs = {*iyr, *imo, *ida, *ihr, *imn, *ise};
+  v.creation = {*kyr, *kmo, *kda, *khr, *kmn, *kse};
+  v.parcod = field8(parcod, parcod_len);
+  v.idur = *idur;
+  v.codp = *codp;
+  v.value = *valu;
+  v.qualifier = iqual_len ? iqual[0] : ' ';
+  v.irev = *irev;
+  v.group = field8(jid, jid_len);
+  v.itime = *itime;
+  v.quo = std::string_view(quo, quo_len);
+  *ierr = volmar::shef::shout(v);
+}

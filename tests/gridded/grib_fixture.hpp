@@ -1,0 +1,122 @@
+// GRIB2 messages made at test time by ecCodes (grib_set, grib_filter on its
+// GRIB2 sample), and their section arrays as the decoder lays them out, read
+// from ecCodes' octet dump: the field that starts at octet n of section k is
+// element n of ISk, all ones as -1 (32 bits), 65535 (16) or 255 (8).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+namespace volmar_test {
+
+inline std::string run_output(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The keys every fixture needs to be accepted: table version 2, scan 0100, a sphere.
+constexpr const char* kBaseKeys =
+    "tablesVersion=2,localTablesVersion=0,jScansPositively=1,shapeOfTheEarth=6,centre=7,subCentre=0";
+
+// Writes <dir>/<name> from the GRIB2 sample with `keys` set (grib_set -s, after
+// the base keys), then `nvalues` values 0, 1, 2, ... when nvalues > 0.
+inline std::string make_grib2(const TempDir& dir, const std::string& name, const std::string& keys,
+                              int nvalues = 0, const std::string& sample = "GRIB2.tmpl") {
+  std::string raw = (dir / (name + ".raw")).string(), out = (dir / name).string();
+  std::string set = "grib_set -s " + std::string(kBaseKeys) + (keys.empty() ? "" : "," + keys) +
+                    " /usr/share/eccodes/samples/" + sample + " " + raw + " 2>&1";
+  std::string msg = run_output(set);
+  EXPECT_EQ(msg, "") << set;
+  if (nvalues <= 0) {
+    std::rename(raw.c_str(), out.c_str());
+    return out;
+  }
+  std::string rules = (dir / (name + ".rules")).string();
+  {
+    std::ofstream f(rules);
+    f << "set values = {";
+    for (int i = 0; i < nvalues; ++i) f << (i ? "," : "") << i;
+    f << "};\nwrite;\n";
+  }
+  msg = run_output("grib_filter -o " + out + " " + rules + " " + raw + " 2>&1");
+  EXPECT_EQ(msg, "") << name;
+  return out;
+}
+
+struct Sections {
+  std::vector<std::int32_t> is[8];
+  Sections() {
+    const int sizes[8] = {16, 21, 7, 96, 130, 49, 6, 8};
+    for (int k = 0; k < 8; ++k) is[k].assign(sizes[k], 0);
+  }
+  std::int32_t* a(int k) { return is[k].data(); }
+  std::int32_t n(int k) const { return static_cast<std::int32_t>(is[k].size()); }
+  void set(int k, int octet, std::int32_t v) {
+    if (octet > n(k)) is[k].resize(octet, 0);
+    is[k][octet - 1] = v;
+  }
+  std::int32_t length() const { return is[0][8]; }
+};
+
+inline Sections read_sections(const std::string& path) {
+  Sections s;
+  std::string dump = run_output("grib_dump -O " + path + " 2>&1");
+  std::regex header(R"(SECTION_(\d))");
+  std::regex field(R"(^(\d+)(?:-(\d+))?\s+\S+ = (\S+))");
+  int section = 0;
+  std::size_t pos = 0;
+  while (pos < dump.size()) {
+    std::size_t end = dump.find('\n', pos);
+    if (end == std::string::npos) end = dump.size();
+    std::string line = dump.substr(pos, end - pos);
+    pos = end + 1;
+    std::smatch m;
+    if (std::regex_search(line, m, header)) {
+      section = std::stoi(m[1]);
+      continue;
+    }
+    if (!std::regex_search(line, m, field) || section > 7) continue;
+    int first = std::stoi(m[1]);
+    int last = m[2].matched ? std::stoi(m[2]) : first;
+    std::string value = m[3];
+    std::int32_t v;
+    if (value == "GRIB") {
+      v = 1196575042;
+    } else if (value == "MISSING") {
+      int width = last - first + 1;
+      v = width >= 4 ? -1 : width == 2 ? 65535 : 255;
+    } else {
+      v = static_cast<std::int32_t>(std::strtod(value.c_str(), nullptr));
+    }
+    if (section == 0 && first == 9) {  // the total length is kept in element 9
+      s.set(0, 9, v);
+      continue;
+    }
+    if (section == 0 && first == 5) continue;
+    s.set(section, first, v);
+  }
+  return s;
+}
+
+// One key of a message as grib_get prints it.
+inline std::string grib_get(const std::string& path, const std::string& key) {
+  std::string out = run_output("grib_get -p " + key + " " + path + " 2>&1");
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+}  // namespace volmar_test
