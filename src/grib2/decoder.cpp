@@ -329,7 +329,7 @@ bool FieldDecoder::simple(std::int32_t option) {
   const Scaling sc = scaling(s5[17], s5[15]);
   std::int64_t present = n;
   if (*c_.ibitmap) present = std::count_if(c_.ib, c_.ib + n, [](std::int32_t b) { return b != 0; });
-  if (std::int64_t{nbit} * present > end_ - here()) return fail(9);
+  if (nbit >= 0 && nbit <= 32 && std::int64_t{nbit} * present > end_ - here()) return fail(9);
   if (unpklxbm(c_.ipack, section_words(), locn_, ipos_, c_.a, c_.ib, static_cast<std::int32_t>(n), nbit, *c_.xmissp,
                ref_, *c_.ibitmap, sc.iscal, sc.scal10, sc.scal2, false, c_.l3264b, ier_) != 0)
     return false;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -203,4 +205,143 @@ TEST(Grib2Decoder, TraceRowsOfRefusedAndShortMessages) {
   EXPECT_EQ(z.kjer, 0);
   EXPECT_EQ(z.iendpk, 1);
   EXPECT_EQ(z.jer[0], 77);
+}
+
+namespace {
+
+// Offsets of the sections of a one-field message, from its octets.
+std::map<int, std::size_t> section_offsets(const std::vector<std::uint8_t>& o) {
+  std::map<int, std::size_t> at;
+  for (std::size_t k = 16; k + 5 <= o.size();) {
+    const std::uint32_t len = std::uint32_t{o[k]} << 24 | std::uint32_t{o[k + 1]} << 16 | std::uint32_t{o[k + 2]} << 8 | o[k + 3];
+    if (len == 0x37373737u || len < 5) break;
+    at[o[k + 4]] = k;
+    k += len;
+  }
+  return at;
+}
+
+void put_be(std::vector<std::uint8_t>& o, std::size_t at, std::uint32_t v, int n) {
+  for (int i = n - 1; i >= 0; --i, v >>= 8) o.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v);
+}
+
+// The last trace row of a first call; `keep` octets only when not 0 (the
+// last word padded with zeros).
+std::pair<int, int> decode_last(std::vector<std::uint8_t> octets, std::size_t keep = 0) {
+  if (keep) octets.resize(keep);
+  auto words = volmar_test::to_words(octets);
+  Decoded d;
+  d.call(words);
+  EXPECT_EQ(d.iendpk, 1);
+  return d.last_row();
+}
+
+}  // namespace
+
+TEST(Grib2Decoder, MalformedMessagesEndInAFatalRow) {
+  const auto good = volmar_test::read_octets("simple");
+  const auto at = section_offsets(good);
+  ASSERT_EQ(at.size(), 6u);  // no section 2
+  // Cut at each section boundary (IS0(9) still says more): the next
+  // section's length cannot be read.
+  for (auto [n, off] : at) EXPECT_EQ(decode_last(good, off), (std::pair{6, 2})) << "cut before section " << n;
+  // Cut one octet short of a boundary, IS0(9) saying so: the section before
+  // runs past the end of the message.
+  for (auto it = std::next(at.begin()); it != at.end(); ++it) {
+    const int before = std::prev(it)->first;
+    auto o = good;
+    put_be(o, 12, static_cast<std::uint32_t>(it->second - 1), 4);
+    EXPECT_EQ(decode_last(o, it->second - 1), (std::pair{before * 100 + 97, 2})) << "cut inside section " << before;
+  }
+  struct Patch {
+    const char* what;
+    int section, octet, width;
+    std::uint32_t value;
+    std::pair<int, int> last;
+  };
+  const Patch patches[] = {
+      {"section 4 length 0", 4, 1, 4, 0, {497, 2}},
+      {"section 4 length 4", 4, 1, 4, 4, {497, 2}},
+      {"section 5 length all ones", 5, 1, 4, 0xFFFFFFFFu, {597, 2}},
+      {"section 7 past the end", 7, 1, 4, 100000, {797, 2}},
+      {"section 1 shorter than its header", 1, 1, 4, 20, {197, 2}},
+      {"Ni all ones", 3, 31, 4, 0xFFFFFFFFu, {306, 2}},
+      {"Nj 0", 3, 35, 4, 0, {306, 2}},
+      {"33 bits per value", 5, 20, 1, 33, {8, 2}},
+      {"32 bits per value, short section 7", 5, 20, 1, 32, {9, 2}},
+      {"31 bits per value, short section 7", 5, 20, 1, 31, {9, 2}},
+      {"edition 1", 0, 8, 1, 1, {1011, 2}},
+      {"no GRIB", 0, 1, 1, 'X', {1010, 2}},
+      {"grid template 3.1", 3, 13, 2, 1, {303, 2}},
+      {"product template 4.15", 4, 8, 2, 15, {403, 2}},
+      {"data template 5.4", 5, 10, 2, 4, {508, 2}},
+      {"bitmap indicator 254", 6, 6, 1, 254, {608, 2}},
+      {"section 4 numbered 9", 4, 5, 1, 9, {401, 2}},
+  };
+  for (const Patch& p : patches) {
+    auto o = good;
+    put_be(o, (p.section == 0 ? 0 : at.at(p.section)) + static_cast<std::size_t>(p.octet) - 1, p.value, p.width);
+    EXPECT_EQ(decode_last(o), p.last) << p.what;
+  }
+}
+
+TEST(Grib2Decoder, WidestValuesDecode) {
+  // A field of 0, 31 and 32 bits per value with its data: the values, as
+  // packed with Python's arithmetic, come back.
+  const auto good = volmar_test::read_octets("simple");
+  const auto at = section_offsets(good);
+  for (std::uint32_t nbit : {0u, 31u, 32u}) {
+    std::vector<std::uint8_t> o(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(at.at(7)));
+    put_be(o, at.at(5) + 19, nbit, 1);  // bits per value
+    put_be(o, at.at(5) + 15, 0, 2);     // E = 0
+    put_be(o, at.at(5) + 17, 0, 2);     // D = 0
+    put_be(o, at.at(5) + 11, 0, 4);     // R = 0.0
+    // Section 7: 2000 values k x 1000003 (mod 2^nbit), most significant bit first.
+    std::vector<std::uint8_t> s7(5, 0);
+    std::uint64_t acc = 0;
+    int have = 0;
+    for (std::uint64_t k = 0; k < 2000 && nbit; ++k) {
+      acc = acc << nbit | ((k * 1000003u) & ((1ULL << nbit) - 1));
+      have += static_cast<int>(nbit);
+      while (have >= 8) {
+        s7.push_back(static_cast<std::uint8_t>(acc >> (have - 8)));
+        have -= 8;
+      }
+    }
+    if (have) s7.push_back(static_cast<std::uint8_t>(acc << (8 - have)));
+    put_be(s7, 0, static_cast<std::uint32_t>(s7.size()), 4);
+    s7[4] = 7;
+    o.insert(o.end(), s7.begin(), s7.end());
+    for (char c : std::string("7777")) o.push_back(static_cast<std::uint8_t>(c));
+    put_be(o, 12, static_cast<std::uint32_t>(o.size()), 4);
+    auto words = volmar_test::to_words(o);
+    Decoded d;
+    d.call(words);
+    ASSERT_EQ(d.rows(), volmar_test::full_progress()) << nbit;
+    for (std::uint64_t k = 0; k < 2000; k += 97) {
+      const std::uint64_t x = nbit ? (k * 1000003u) & ((1ULL << nbit) - 1) : 0;
+      EXPECT_EQ(d.a[k], static_cast<float>(x)) << nbit << " bits, value " << k;
+    }
+  }
+}
+
+TEST(Grib2Decoder, LocalSectionLimits) {
+  auto o = volmar_test::read_octets("two_fields");
+  auto words = volmar_test::to_words(o);
+  {
+    Decoded d;
+    d.nidat = 5;  // the group and the entry after it need 6
+    d.call(words);
+    EXPECT_EQ(d.last_row(), (std::pair{202, 2}));
+  }
+  // A huge count of values in the group (NVAL all ones), and a group type of 2.
+  const std::size_t s2 = section_offsets(o).at(2);
+  for (auto [octet, width, value, code] : {std::tuple{9, 4, 0xFFFFFFFFu, 202}, std::tuple{20, 1, 2u, 206}}) {
+    auto m = o;
+    put_be(m, s2 + static_cast<std::size_t>(octet) - 1, value, width);
+    auto w = volmar_test::to_words(m);
+    Decoded d;
+    d.call(w);
+    EXPECT_EQ(d.last_row(), (std::pair{code, 2})) << code;
+  }
 }

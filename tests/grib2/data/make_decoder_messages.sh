@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the GRIB2 messages of the decoder tests into DIR: fields packed by
 # ecCodes' grib_filter from its GRIB2 sample, and messages assembled from
-# their sections with Python's struct (assemble_messages.py).
+# their sections with Python's struct (assemble_messages.py), and with
+# g2clib's encoder (the program given as TOOL) those ecCodes does not write.
 set -euo pipefail
-dir=${1:?usage: make_decoder_messages.sh DIR}
+dir=${1:?usage: make_decoder_messages.sh DIR TOOL}
+tool=${2:?usage: make_decoder_messages.sh DIR TOOL}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$dir"
 cd "$dir"
@@ -51,3 +53,4 @@ make order0 "$grid" "set decimalPrecision=2;" "set values=$(values smooth 2000);
   'set packingType="grid_complex_spatial_differencing";'
 
 python3 "$here/assemble_messages.py" simple.grib2 .
+"$tool" .
