@@ -47,6 +47,22 @@ void boundary_(int32_t* ipos, int32_t* locn);
 /* Reverses rows 2, 4, 6, ... of an NX by NY grid. */
 void unboustro_(float* a, int32_t* nx, int32_t* ny);
 
+/* Group values of spatial differencing into IWORK: group L gives JMIN(L) + X
+ * (X of LBIT(L) bits) to its NOV(L) elements. UNPKPO: the all-ones value is
+ * MISSP, a width-0 group at MAXGPREF all MISSP; UNPKPS: also all-ones less one
+ * (MAXGPREF - 1) is MISSS. A value equal to a missing value is lowered by one.
+ * 7 bad IPOS, 8 width outside 0..30, 6 past IPACK or past ND2X3 values;
+ * UNPKPO prints a line on KFILDO for each. */
+int32_t unpkoo_(int32_t* kfildo, int32_t* ipack, int32_t* nd5, int32_t* locn, int32_t* ipos, int32_t* jmin,
+                int32_t* lbit, int32_t* nov, int32_t* lx, int32_t* iwork, int32_t* nd2x3, int32_t* l3264b,
+                int32_t* ier);
+int32_t unpkpo_(int32_t* kfildo, int32_t* ipack, int32_t* nd5, int32_t* locn, int32_t* ipos, int32_t* missp,
+                int32_t* jmin, int32_t* lbit, int32_t* nov, int32_t* lx, int32_t* maxgpref, int32_t* iwork,
+                int32_t* nd2x3, int32_t* l3264b, int32_t* ier);
+int32_t unpkps_(int32_t* kfildo, int32_t* ipack, int32_t* nd5, int32_t* locn, int32_t* ipos, int32_t* missp,
+                int32_t* misss, int32_t* jmin, int32_t* lbit, int32_t* nov, int32_t* lx, int32_t* maxgpref,
+                int32_t* iwork, int32_t* nd2x3, int32_t* l3264b, int32_t* ier);
+
 #ifdef __cplusplus
 }
 #endif

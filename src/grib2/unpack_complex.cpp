@@ -318,3 +318,103 @@ std::int32_t unpack_complex(const ComplexField& f, const ComplexWork& w, float* 
 }
 
 }  // namespace volmar::grib2
+
+namespace volmar::grib2 {
+
+// The group readers of spatial differencing with missing values in band, as
+// exported: group L gives JMIN(L) + X to the next NOV(L) elements of IWORK;
+// with management 1 (2) the all-ones (all-ones less one) value of a group is
+// MISSP (MISSS), and a value equal to either is lowered by one. `level` is
+// the management: 0, 1 or 2. Only level 1 prints its failures.
+std::int32_t unpack_group_values(std::int32_t kfildo, const std::int32_t* ipack, std::int32_t nd5, std::int32_t& locn,
+                                 std::int32_t& ipos, int level, std::int32_t missp, std::int32_t misss,
+                                 const std::int32_t* jmin, const std::int32_t* lbit, const std::int32_t* nov,
+                                 std::int32_t lx, std::int32_t maxgpref, std::int32_t* iwork, std::int32_t nd2x3,
+                                 std::int32_t l3264b, std::int32_t& ier) {
+  ier = 0;
+  const bool report = level == 1;
+  if (ipos < 1 || ipos > l3264b || ipos > 32) {
+    ier = 7;
+    if (report)
+      uio::write(kfildo, "(/' IPOS = ',I6,' NOT IN THE RANGE 1 TO L3264B.',                   '  RETURN FROM UNPKPO "
+                 "WITH IER = ',I4)", {ipos, ier});
+    return 1;
+  }
+  std::int64_t k = 0, off = bit_offset(locn, ipos);
+  for (std::int64_t l = 0; l < lx; ++l) {
+    const std::int32_t width = lbit[l];
+    const std::int64_t len = nov[l];
+    if (width < 0 || width > 30) {
+      ier = 8;
+      if (report) report_width(kfildo, width, l + 1, ier);
+      return 1;
+    }
+    if (len < 0 || locn < 1 || width * len > std::int64_t{nd5} * 32 - off) {
+      set_cursor(off, locn, ipos);
+      ier = 6;
+      if (report) report_bits(kfildo, len, width, l + 1, locn, ipos, nd5, ier);
+      return 1;
+    }
+    if (k + len > nd2x3) {
+      set_cursor(off, locn, ipos);
+      ier = 6;
+      if (report) report_room(kfildo, len, l + 1, nd2x3, ier);
+      return 1;
+    }
+    const std::int64_t ref = jmin[l];
+    if (width == 0) {
+      std::int32_t v = static_cast<std::int32_t>(ref);
+      if (level >= 1 && ref == maxgpref) v = missp;
+      else if (level >= 2 && ref == std::int64_t{maxgpref} - 1) v = misss;
+      std::fill(iwork + k, iwork + k + len, v);
+      k += len;
+      continue;
+    }
+    BitReader in(ipack, nd5, off);
+    const std::uint32_t all = static_cast<std::uint32_t>(low_mask(width));
+    for (std::int64_t e = k + len; k < e; ++k) {
+      const std::uint32_t x = in.get(width);
+      if (level >= 1 && x == all) {
+        iwork[k] = missp;
+      } else if (level >= 2 && x == all - 1) {
+        iwork[k] = misss;
+      } else {
+        std::int32_t v = static_cast<std::int32_t>(ref + x);
+        if (level >= 1 && (v == missp || (level >= 2 && v == misss))) v = static_cast<std::int32_t>(std::int64_t{v} - 1);
+        iwork[k] = v;
+      }
+    }
+    off = in.offset();
+  }
+  set_cursor(off, locn, ipos);
+  return 0;
+}
+
+}  // namespace volmar::grib2
+
+extern "C" {
+
+std::int32_t unpkoo_(std::int32_t* kfildo, std::int32_t* ipack, std::int32_t* nd5, std::int32_t* locn,
+                     std::int32_t* ipos, std::int32_t* jmin, std::int32_t* lbit, std::int32_t* nov, std::int32_t* lx,
+                     std::int32_t* iwork, std::int32_t* nd2x3, std::int32_t* l3264b, std::int32_t* ier) {
+  return volmar::grib2::unpack_group_values(*kfildo, ipack, *nd5, *locn, *ipos, 0, 0, 0, jmin, lbit, nov, *lx, 0,
+                                            iwork, *nd2x3, *l3264b, *ier);
+}
+
+std::int32_t unpkpo_(std::int32_t* kfildo, std::int32_t* ipack, std::int32_t* nd5, std::int32_t* locn,
+                     std::int32_t* ipos, std::int32_t* missp, std::int32_t* jmin, std::int32_t* lbit, std::int32_t* nov,
+                     std::int32_t* lx, std::int32_t* maxgpref, std::int32_t* iwork, std::int32_t* nd2x3,
+                     std::int32_t* l3264b, std::int32_t* ier) {
+  return volmar::grib2::unpack_group_values(*kfildo, ipack, *nd5, *locn, *ipos, 1, *missp, 0, jmin, lbit, nov, *lx,
+                                            *maxgpref, iwork, *nd2x3, *l3264b, *ier);
+}
+
+std::int32_t unpkps_(std::int32_t* kfildo, std::int32_t* ipack, std::int32_t* nd5, std::int32_t* locn,
+                     std::int32_t* ipos, std::int32_t* missp, std::int32_t* misss, std::int32_t* jmin,
+                     std::int32_t* lbit, std::int32_t* nov, std::int32_t* lx, std::int32_t* maxgpref,
+                     std::int32_t* iwork, std::int32_t* nd2x3, std::int32_t* l3264b, std::int32_t* ier) {
+  return volmar::grib2::unpack_group_values(*kfildo, ipack, *nd5, *locn, *ipos, 2, *missp, *misss, jmin, lbit, nov,
+                                            *lx, *maxgpref, iwork, *nd2x3, *l3264b, *ier);
+}
+
+}  // extern "C"

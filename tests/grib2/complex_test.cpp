@@ -10,10 +10,13 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoder_support.hpp"
+#include "grib2/decoder.hpp"
 #include "grib2/unpack.hpp"
+#include "support/capture.hpp"
 #include "volmar/grib2.h"
 
 using volmar_test::Decoded;
@@ -222,4 +225,70 @@ TEST(Grib2Complex, MalformedDescriptorsAreRefused) {
   std::int32_t loc = 1, pos = 1, ier = 0;
   EXPECT_EQ(g2::unpack_complex(f, w, s.a.data(), 16, loc, pos, ier), 1);
   EXPECT_EQ(ier, 6);
+}
+
+TEST(Grib2Complex, ExportedGroupReadersKeepMissingValuesInBand) {
+  // Two groups of references 5 and 9 and widths 2 and 0, then 3 and 0:
+  // values 3, 0, 1, 2 of 2 bits; MISSP 6 and MISSS 7, MAXGPREF 9.
+  Packer p;
+  p.put({3, 0, 1, 2}, 2);
+  std::vector<std::int32_t> jmin{5, 9}, lbit{2, 0}, nov{4, 2}, iwork(8, -1);
+  std::int32_t kf = 6, nd5 = 16, lx = 2, nd2x3 = 8, l32 = 32, ier = -1;
+  std::int32_t missp = 6, misss = 7, maxg = 9;
+  struct Case {
+    int level;
+    std::int32_t misss;
+    std::vector<std::int32_t> want;
+  };
+  // 5 + 1 = 6 is MISSP and lowered to 5; at level 2 with MISSS 5, 5 + 0 is
+  // lowered to 4 and 2 (all ones less one) is MISSS. The width-0 group at
+  // MAXGPREF is missing as a whole.
+  for (const Case& c : {Case{0, 7, {8, 5, 6, 7, 9, 9}}, Case{1, 7, {6, 5, 5, 7, 6, 6}},
+                        Case{2, 5, {6, 4, 5, 5, 6, 6}}}) {
+    std::int32_t loc = 1, pos = 1;
+    misss = c.misss;
+    std::fill(iwork.begin(), iwork.end(), -1);
+    const std::int32_t rc =
+        c.level == 0   ? unpkoo_(&kf, p.w.data(), &nd5, &loc, &pos, jmin.data(), lbit.data(), nov.data(), &lx,
+                                 iwork.data(), &nd2x3, &l32, &ier)
+        : c.level == 1 ? unpkpo_(&kf, p.w.data(), &nd5, &loc, &pos, &missp, jmin.data(), lbit.data(), nov.data(), &lx,
+                                 &maxg, iwork.data(), &nd2x3, &l32, &ier)
+                       : unpkps_(&kf, p.w.data(), &nd5, &loc, &pos, &missp, &misss, jmin.data(), lbit.data(),
+                                 nov.data(), &lx, &maxg, iwork.data(), &nd2x3, &l32, &ier);
+    ASSERT_EQ(rc, 0) << c.level;
+    EXPECT_EQ(std::vector<std::int32_t>(iwork.begin(), iwork.begin() + 6), c.want) << c.level;
+    EXPECT_EQ(std::pair(loc, pos), std::pair(1, 9)) << c.level;
+  }
+  // Failures: a width of 31 (8), more values than IWORK holds (6), each with
+  // its line from UNPKPO.
+  lbit = {31, 0};
+  std::int32_t loc = 1, pos = 1;
+  std::string out = volmar_test::captured_stdout([&] {
+    EXPECT_EQ(unpkpo_(&kf, p.w.data(), &nd5, &loc, &pos, &missp, jmin.data(), lbit.data(), nov.data(), &lx, &maxg,
+                      iwork.data(), &nd2x3, &l32, &ier), 1);
+  });
+  EXPECT_EQ(ier, 8);
+  EXPECT_EQ(out, "\n ****LBIT(L) =     31 FOR L =     1 NOT IN THE RANGE 0 TO 30.  RETURN FROM UNPKPO WITH IER =    8\n");
+  lbit = {2, 0};
+  nd2x3 = 5;
+  out = volmar_test::captured_stdout([&] {
+    EXPECT_EQ(unpkpo_(&kf, p.w.data(), &nd5, &loc, &pos, &missp, jmin.data(), lbit.data(), nov.data(), &lx, &maxg,
+                      iwork.data(), &nd2x3, &l32, &ier), 1);
+  });
+  EXPECT_EQ(ier, 6);
+  EXPECT_EQ(out, "\n ****NOV(L) =         2 FOR L =     2 INDICATES MORE VALUES THAN CAN BE PUT INTO IWORK( ),\n"
+                 "     WITH ND2X3 =       5.\n  RETURN FROM UNPKPO WITH IER =   6\n");
+}
+
+TEST(Grib2Complex, DescriptorOctetsOutsideOneToFourAreRefused) {
+  std::vector<std::int32_t> is5(49, 0);
+  is5[9] = 3;
+  is5[47] = 2;
+  for (std::int32_t octets : {0, 1, 4, 5}) {
+    is5[48] = octets;
+    std::int32_t ier = 0;
+    const bool ok = octets >= 1 && octets <= 4;
+    EXPECT_EQ(volmar::grib2::unpk_refer(is5.data(), 49, 0, ier), ok ? 5 : 0) << octets;
+    EXPECT_EQ(ier, ok ? 0 : 708) << octets;
+  }
 }
