@@ -16,6 +16,11 @@ extern "C" {
  * SHEFCOPY; a number outside 0-99 is stored as -1 (the stream is off). */
 void shsavu_(const char* cmd, int32_t* lun, size_t cmd_len);
 
+/* The current local date from the system clock: four-digit year, month 1-12,
+ * day of the month. */
+void shcurd(int* yr, int* mo, int* da);
+void shcurd_(int* yr, int* mo, int* da);
+
 /* Output-form register: CMD "PUT_VALUE" stores FTYP ("B" binary records, "2"
  * two-line text, anything else one-line text); "GET_VALUE" returns it (read
  * from section "*9" of the parameter file while none was put); "INITIALIZE"

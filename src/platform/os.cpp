@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/uio.hpp"
 
@@ -35,6 +36,13 @@ WallClock wall_clock() {
   timeval tv{};
   ::gettimeofday(&tv, nullptr);
   return {static_cast<std::int64_t>(tv.tv_sec), static_cast<std::int64_t>(tv.tv_usec)};
+}
+
+LocalDate local_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (!::localtime_r(&now, &tm)) return {};
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
 std::int32_t process_id() { return static_cast<std::int32_t>(::getpid()); }

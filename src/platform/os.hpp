@@ -26,6 +26,12 @@ struct WallClock {
 };
 WallClock wall_clock();
 
+struct LocalDate {
+  std::int32_t year = 0, month = 0, day = 0;  // four-digit year, month 1-12, day of the month
+};
+// Today's date by the host's local time zone (TZ).
+LocalDate local_date();
+
 // ---- process and host ---------------------------------------------------------
 std::int32_t process_id();
 // The host id: the low 32 bits of the system's value, as a signed number.

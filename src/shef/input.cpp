@@ -229,6 +229,12 @@ void shgetk(Scan& s) {
   }
 }
 
+ScanMark mark_scan(const Scan& s) { return {s, g_quote}; }
+void restore_scan(Scan& s, const ScanMark& m) {
+  s = m.scan;
+  g_quote = m.quote;
+}
+
 // ---- scanning routines ----
 std::int32_t sh2bla(Scan& s) {
   std::int32_t n = 0;

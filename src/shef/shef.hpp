@@ -50,6 +50,13 @@ std::int32_t line_begin();  // LBEG of the current line: its column 1
 std::int32_t line_count();
 
 void shgetk(Scan& s);
+// A scan position to come back to on the same line (the quote state with it).
+struct ScanMark {
+  Scan scan;
+  char quote;
+};
+ScanMark mark_scan(const Scan& s);
+void restore_scan(Scan& s, const ScanMark& m);
 void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec);
 void sh3dlm(Scan& s, std::int32_t& ndig);
 void shquot(Scan& s, FixedText quo);
@@ -117,6 +124,41 @@ void check_parameter_file();
 // Changes whenever check_parameter_file finds another file; readers of
 // one-line sections ("*8", "*9") reload when it differs from their load.
 std::int32_t parameter_file_generation();
+
+// ---- dates, time zones and daylight saving ----------------------------------------
+// A date is year, month, day, hour, minute, second.
+enum DateField { kYear, kMonth, kDay, kHour, kMinute, kSecond };
+enum AdjustUnit { kMinutes = 1, kHours = 2, kDays = 3, kMonths = 4, kYears = 5, kEndOfMonths = 6, kSeconds = 7 };
+
+void shcurd(std::int32_t& yr, std::int32_t& mo, std::int32_t& da);
+void shyear(char cmd, std::int32_t& cn, std::int32_t& yr, std::int32_t& mo, std::int32_t& da);
+void sh4dt0(std::int32_t jcn, std::int32_t jyr, std::int32_t jmo, std::int32_t jda, std::int32_t& lc, std::int32_t& ly,
+            std::int32_t lm, std::int32_t ld);
+void sh4dt2(std::int32_t jcn, std::int32_t jyr, std::int32_t jmo, std::int32_t jda, std::int32_t& lc, std::int32_t& ly,
+            std::int32_t ldoy);
+void sh3dt0(Scan& s, std::int32_t& iyr, std::int32_t& imo, std::int32_t& ida);
+void sh3tz0(Scan& s, std::int32_t& ihr, std::int32_t& imn, std::int32_t& ise);
+void sh3dt1(Scan& s, int kode, Date6& d);  // KODE 1 DS ... 7 DT
+void sh3dt2(Scan& s, Date6& d);            // DJ: year, month and day of d
+void sh3dt3(Scan& s, const Date6& explicit_date);  // DC into the creation register
+void sh3dt4(Scan& s, char& kwal);
+void sh3dt5(Scan& s);
+void sh3dt6(Scan& s);
+void sh3dt7(Scan& s, std::int32_t& iunit, std::int32_t& intval);
+void sh3dt8(Scan& s);
+int shcdat(std::int32_t yr, std::int32_t mo, std::int32_t da);
+int shctim(std::int32_t hr, std::int32_t mn, std::int32_t se);
+void sh2adj(Scan& s, Date6& d, std::int32_t inc, int ii);
+void sh2loc(Scan& s, const Date6& d, std::int32_t& iadj, int ii);  // ii 0 local, 1 Zulu
+std::int32_t shgjul(std::int32_t yr, std::int32_t mo, std::int32_t da);
+void shgcal(std::int32_t jul, std::int32_t yr, std::int32_t& mo, std::int32_t& da);
+void shijul(std::int32_t& jul, std::int32_t& yr, std::int32_t inc);
+bool leap_year(std::int32_t yr);
+std::int32_t month_length(std::int32_t yr, std::int32_t mo);  // 0 outside 1-12
+// Days of the month on which daylight time starts and ends in year yr
+// (March/November from 2007, April/October before); false when the year
+// has no transition days.
+bool daylight_days(std::int32_t yr, std::int32_t& start, std::int32_t& end);
 
 // ---- decoded-value output -----------------------------------------------------------
 enum class FormCmd { PutValue, GetValue, Initialize };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,18 @@ class ShefRun : public ::testing::Test {
     volmar::shef::sherrk('L', 0, w, e);
     volmar::shef::sherrk('I', 0, w, e);
     return {w, e};
+  }
+
+  // What a Python script printed (the script gets the test's directory as argv[1]).
+  std::string python(const std::string& script) {
+    write_file("script.py", script);
+    std::string got;
+    FILE* p = popen(("python3 " + path("script.py") + " " + dir_.str()).c_str(), "r");
+    if (!p) return got;
+    char buf[65536];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) got.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << got.substr(0, 2000);
+    return got;
   }
 
   TempDir dir_{"volmar_shef_"};
