@@ -100,6 +100,10 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
   std::fill_n(ufreex_.IFTYPE, slots, -1);
   std::fill_n(ufreex_.IFSTRT, slots, -1);
   std::fill_n(ufreex_.IFSTOP, slots, -1);
+  // The card is scanned in a copy: the table's stores cannot change it.
+  std::array<char, kBufSize> card;
+  std::memcpy(card.data(), ufreex_.ICDBUF, kBufSize);
+  const auto col = [&card](std::int32_t c) { return card[static_cast<std::size_t>(c - 1)]; };
 
   std::int32_t j = first;
   while (j <= last) {
@@ -682,8 +686,16 @@ void FieldCall::type_text() {
   const auto nvalue = static_cast<std::int32_t>(value.size());
   const bool sure_no_real = quiet() && (nvalue <= 0 || !number_chars(value, true));
   const bool sure_no_integer = sure_no_real || (quiet() && !number_chars(value, false));
+  // Quiet, a text that passed the character screen goes straight to the field
+  // readers that ufa2i and ufa2f end in: they would print nothing and answer
+  // the same.
   std::int32_t iv = 0, st = 1;
-  if (!sure_no_integer) ufa2i(value, 1, nvalue, iv, 0, uiox_.LP, st);
+  if (!sure_no_integer && quiet()) {
+    ffa2i(value, 1, nvalue, 1, &iv, st);
+    st = st > 0 ? 1 : 0;
+  } else if (!sure_no_integer) {
+    ufa2i(value, 1, nvalue, iv, 0, uiox_.LP, st);
+  }
   if (st == 0) {
     integr_ = iv;
     itype_ = 0;
@@ -691,7 +703,12 @@ void FieldCall::type_text() {
   float rv = 0.0f;
   std::int32_t ndec = 0;
   st = 1;
-  if (!sure_no_real) ufa2f(value, 1, nvalue, ndec, rv, 0, uiox_.LP, st);
+  if (!sure_no_real && quiet()) {
+    ffa2f(value, 1, nvalue, ndec, 1, &rv, st);
+    st = st > 0 ? 1 : 0;
+  } else if (!sure_no_real) {
+    ufa2f(value, 1, nvalue, ndec, rv, 0, uiox_.LP, st);
+  }
   if (st == 0) {
     real_ = rv;
     if (itype_ != 0) itype_ = 1;

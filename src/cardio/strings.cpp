@@ -2,6 +2,7 @@
 #include "cardio/strings.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
 #include <span>
@@ -32,9 +33,6 @@ std::string_view cols(std::string_view s, std::int32_t n) {
 bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
-
-bool tracing(int threshold) { return ucmdbx_.ICMTRC > threshold; }
-bool debugging(int threshold) { return ucmdbx_.ICMDBG > threshold; }
 
 namespace {
 void count_line(Count count) {
@@ -144,6 +142,19 @@ std::int32_t uindxc(std::string_view str1, std::int32_t lstr1, std::string_view 
   std::int32_t iretrn = 0;
   if (!only && !some) {
     iretrn = -1;
+  } else if (!debugging(1)) {
+    // Without the per-character lines: one bit set of STR2, one pass over STR1.
+    std::array<std::uint64_t, 4> set{};
+    for (char c : s2) set[static_cast<unsigned char>(c) >> 6] |= std::uint64_t{1} << (c & 63);
+    const auto in_set = [&set](char c) { return (set[static_cast<unsigned char>(c) >> 6] >> (c & 63) & 1) != 0; };
+    std::size_t i = 0;
+    if (only) {
+      while (i < s1.size() && in_set(s1[i])) ++i;
+      iretrn = i == s1.size() ? 1 : 0;
+    } else {
+      while (i < s1.size() && !in_set(s1[i])) ++i;
+      iretrn = i < s1.size() ? 1 : 0;
+    }
   } else {
     bool done = false;
     for (std::size_t i = 0; i < s1.size() && !done; ++i) {

@@ -14,13 +14,14 @@
 
 #include "platform/uio.hpp"
 #include "volmar/fixed_text.hpp"
+#include "volmar/records.h"
 
 namespace volmar::cardio {
 
 // Trace and debug lines of the text routines, switched by UCMDBX: a routine
 // traces when ICMTRC exceeds its threshold and shows values when ICMDBG does.
-bool tracing(int threshold);
-bool debugging(int threshold);
+inline bool tracing(int threshold) { return ucmdbx_.ICMTRC > threshold; }
+inline bool debugging(int threshold) { return ucmdbx_.ICMDBG > threshold; }
 // How a trace line is counted by the page layer before it is written on ICMPRU.
 enum class Count { Line, Line2, None };
 void trace_fmt(std::string_view fmt, std::initializer_list<uio::Val> items, Count count = Count::Line);

@@ -392,11 +392,24 @@ int real_text(std::string_view field, int decimals, char* text, std::size_t cap,
   }
   long scale = (exp_neg ? -exp : exp) - (point ? frac_digits : decimals) + dropped;
   digits = {n, scale, neg};
-  std::snprintf(text + n, cap - n, "e%ld", scale);
+  // "e<scale>" after the digits, the sign before them; the text keeps 32
+  // characters free for both.
+  char exp_text[24];
+  std::size_t e = sizeof exp_text;
+  exp_text[--e] = '\0';
+  unsigned long mag = scale < 0 ? 0UL - static_cast<unsigned long>(scale) : static_cast<unsigned long>(scale);
+  do {
+    exp_text[--e] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (scale < 0) exp_text[--e] = '-';
+  exp_text[--e] = 'e';
   if (neg) {
-    std::memmove(text + 1, text, std::strlen(text) + 1);
+    std::memmove(text + 1, text, n);
     text[0] = '-';
+    ++n;
   }
+  std::memcpy(text + n, exp_text + e, sizeof exp_text - e);
   return kOk;
 }
 

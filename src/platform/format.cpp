@@ -476,11 +476,16 @@ class In {
     std::size_t p = pos_;
     pos_ += w;
     if (p + w <= rec_.size()) return rec_.substr(p, w);
-    if (pad_.size() < w) pad_.resize(w);
+    // A card's field fits the inline buffer; only a wide one takes the string.
+    char* pad = small_;
+    if (w > sizeof small_) {
+      if (pad_.size() < w) pad_.resize(w);
+      pad = pad_.data();
+    }
     std::size_t have = p < rec_.size() ? rec_.size() - p : 0;
-    if (have) fields::copy_chars(pad_.data(), rec_.data() + p, have);
-    fields::fill_chars(pad_.data() + have, ' ', w - have);
-    return {pad_.data(), w};
+    if (have) fields::copy_chars(pad, rec_.data() + p, have);
+    fields::fill_chars(pad + have, ' ', w - have);
+    return {pad, w};
   }
   bool move_to(std::size_t p) {
     pos_ = std::min(p, kMaxRecordLength + 1);
@@ -494,6 +499,7 @@ class In {
   RecordSource& src_;
   std::string_view rec_;
   std::size_t pos_ = 0;
+  char small_[256];
   std::string pad_;
 };
 

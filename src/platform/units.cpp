@@ -215,35 +215,57 @@ void before_read(int unit) {
   if (unit == kStdIn && !g_replaced_std.count(kStdIn) && isatty(0)) flush_all();
 }
 
-// Reads one whole record, any length.
-int get_record(int unit, std::string& out, bool check) {
-  out.clear();
-  char chunk[512];
+constexpr int kChunk = 512;  // characters taken per read statement
+
+// Reads the rest of a record whose first `got` characters are in `chunk` and
+// continue (ios 0), appending all of it to `out`.
+int get_rest(int unit, const char* chunk, int got, std::string& out) {
+  out.assign(chunk, static_cast<std::size_t>(got));
+  char more[kChunk];
   for (;;) {
-    int got = 0, ios = 0;
-    volmar_fu_get(unit, chunk, static_cast<int>(sizeof chunk), &got, check ? 1 : 0, &ios);
-    check = false;
-    if (got > 0) out.append(chunk, static_cast<std::size_t>(got));
+    int ios = 0;
+    got = 0;
+    volmar_fu_get(unit, more, kChunk, &got, 0, &ios);
+    if (got > 0) out.append(more, static_cast<std::size_t>(got));
     if (ios == 0) continue;  // the record goes on
     if (ios == 1) return kOk;
     return map_status(ios, Ctx::Transfer);
   }
 }
 
+// Reads one whole record, any length.
+int get_record(int unit, std::string& out, bool check) {
+  char chunk[kChunk];
+  int got = 0, ios = 0;
+  volmar_fu_get(unit, chunk, kChunk, &got, check ? 1 : 0, &ios);
+  if (ios == 0) return get_rest(unit, chunk, got, out);
+  out.assign(chunk, static_cast<std::size_t>(std::max(got, 0)));
+  return ios == 1 ? kOk : map_status(ios, Ctx::Transfer);
+}
+
+// A record of up to one chunk (a card, a print line) is read straight into the
+// source's own buffer; only a longer one goes through a string.
 class UnitSource final : public engine::RecordSource {
  public:
   explicit UnitSource(int unit) : unit_(unit) {}
   int next(std::string_view& record) override {
-    int status = get_record(unit_, buf_, first_);
+    int got = 0, ios = 0;
+    volmar_fu_get(unit_, chunk_, kChunk, &got, first_ ? 1 : 0, &ios);
     first_ = false;
-    record = buf_;
-    return status;
+    if (ios == 0) {
+      const int status = get_rest(unit_, chunk_, got, long_);
+      record = long_;
+      return status;
+    }
+    record = std::string_view(chunk_, static_cast<std::size_t>(std::max(got, 0)));
+    return ios == 1 ? kOk : map_status(ios, Ctx::Transfer);
   }
 
  private:
   int unit_;
   bool first_ = true;
-  std::string buf_;
+  char chunk_[kChunk];
+  std::string long_;
 };
 
 int write_items(int unit, std::string_view fmt, std::span<const Val> items, On on) {

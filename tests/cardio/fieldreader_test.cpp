@@ -270,6 +270,9 @@ TEST_F(FieldReader, TypesAndValues) {
       {"3*15", 1, 0, 15, 15.0f, "3*15"},
       {"3*15", 0, 2, 0, 0.0f, "3*15"},
       {"A(2*3)", 1, 2, 0, 0.0f, "A(2*3)"},  // the text after "*" is "3)"
+      {"0-5", 0, 0, -5, -5.0f, "0-5"},       // a sign after leading zeros moves to the front
+      {"-2.5E", 0, 2, 0, 0.0f, "-2.5E"},     // a letter makes it text
+      {"1.2.3", 0, 2, 0, 0.0f, "1.2.3"},     // two points: no number
   };
   for (bool trace : {false, true})
     for (const auto& c : cases) {

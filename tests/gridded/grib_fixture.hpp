@@ -13,20 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "gridded_support.hpp"
 #include "support/temp_dir.hpp"
 
 namespace volmar_test {
-
-inline std::string run_output(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
 
 // The keys every fixture needs to be accepted: table version 2, scan 0100, a sphere.
 constexpr const char* kBaseKeys =

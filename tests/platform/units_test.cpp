@@ -105,6 +105,25 @@ TEST_F(Units, RecordsReadWholeAndEndOfFileRepeats) {
   EXPECT_EQ(slurp(f), "abc\nnew\n");
 }
 
+// Formatted reads take a record in pieces when it is long, pad a short one
+// with blanks however wide the field, and see each record of a format afresh.
+TEST_F(Units, FormattedReadsOfLongShortAndSuccessiveRecords) {
+  std::string f = path("records.txt");
+  std::string longline(1500, 'L');
+  longline.replace(1399, 10, "0123456789");
+  put_file(f, longline + "\nshort\nfirst\nsecond\n");
+  ASSERT_EQ(open_file(23, f, uio::Status::Old), uio::kOk);
+  char ten[10], wide[300], a[8], b[8];
+  EXPECT_EQ(uio::read(23, "(T1400,A10)", {std::span<char>(ten)}), uio::kOk);
+  EXPECT_EQ(std::string(ten, 10), "0123456789");
+  EXPECT_EQ(uio::read(23, "(A300)", {std::span<char>(wide)}), uio::kOk);
+  EXPECT_EQ(std::string(wide, 300), "short" + std::string(295, ' '));
+  EXPECT_EQ(uio::read(23, "(A8/A8)", {std::span<char>(a), std::span<char>(b)}), uio::kOk);
+  EXPECT_EQ(std::string(a, 8), "first   ");
+  EXPECT_EQ(std::string(b, 8), "second  ");
+  ASSERT_EQ(uio::close(23), uio::kOk);
+}
+
 TEST_F(Units, NumbersReadFromAUnit) {
   std::string f = path("numbers.txt");
   put_file(f, "12A4\n 3\n  4.5\n");
