@@ -287,9 +287,9 @@ void shmaxe(TableCmd cmd, Scan& s, std::int32_t& nofer) {
 
 void shfact(TableCmd cmd, Scan& s, const ParCode& parcod, double& factor) {
   factor = 1.0;
-  if (!live(s)) return;
+  if (!usable(s)) return;
   ensure(cmd, g_factors_loaded, s, load_factors);
-  if (!live(s)) return;
+  if (!usable(s)) return;
   const int i = element_index(parcod);
   if (i < 0) {
     sherr('E', 29, s);
@@ -302,10 +302,10 @@ void shfact(TableCmd cmd, Scan& s, const ParCode& parcod, double& factor) {
 
 void shdura(TableCmd cmd, Scan& s, const ParCode& parcod, std::int32_t isend, std::int32_t& icodd) {
   icodd = 0;
-  if (!live(s)) return;
+  if (!usable(s)) return;
   if (parcod[2] == 'Z' && isend <= 0) return;
   ensure(cmd, g_durations_loaded, s, load_durations);
-  if (!live(s)) return;
+  if (!usable(s)) return;
   const int i = letter_index(parcod[2]);
   if (i < 0 || g_durations[static_cast<std::size_t>(i)] == -9) {
     sherr('E', 60, s);
@@ -315,26 +315,26 @@ void shdura(TableCmd cmd, Scan& s, const ParCode& parcod, std::int32_t isend, st
 }
 
 void shtscd(TableCmd cmd, Scan& s, const ParCode& parcod) {
-  if (!live(s)) return;
+  if (!usable(s)) return;
   ensure(cmd, g_type_source_loaded, s, load_type_source);
-  if (!live(s)) return;
+  if (!usable(s)) return;
   const int t = code35_index(parcod[3]), src = code35_index(parcod[4]);
   if (t < 0 || src < 0 || g_type_source[static_cast<std::size_t>(t * 35 + src)] < 0) sherr('E', 34, s);
 }
 
 void shexcd(TableCmd cmd, Scan& s, const ParCode& parcod) {
-  if (!live(s)) return;
+  if (!usable(s)) return;
   ensure(cmd, g_extrema_loaded, s, load_extrema);
-  if (!live(s)) return;
+  if (!usable(s)) return;
   const int e = letter_index(parcod[5]);
   if (e < 0 || g_extrema[static_cast<std::size_t>(e)] < 0) sherr('E', 61, s);
 }
 
 void shprob(TableCmd cmd, Scan& s, const ParCode& parcod, float& codp) {
   codp = -1.0f;
-  if (!live(s)) return;
+  if (!usable(s)) return;
   ensure(cmd, g_probabilities_loaded, s, load_probabilities);
-  if (!live(s) || parcod[6] == ' ') return;
+  if (!usable(s) || parcod[6] == ' ') return;
   const int p = code35_index(parcod[6]);
   if (p < 0 || g_probabilities[static_cast<std::size_t>(p)] <= -8.0e9f) {
     sherr('E', 63, s);
@@ -346,9 +346,9 @@ void shprob(TableCmd cmd, Scan& s, const ParCode& parcod, float& codp) {
 void shsend(TableCmd cmd, Scan& s, ParCode& parcod, std::int32_t& isend, std::int32_t& nflag) {
   nflag = 0;
   isend = -9;
-  if (!live(s)) return;
+  if (!usable(s)) return;
   ensure(cmd, g_send_loaded, s, load_send_codes);
-  if (!live(s)) return;
+  if (!usable(s)) return;
   const int i = element_index(parcod);
   if (i < 0) {
     sherr('E', 29, s);
@@ -365,7 +365,7 @@ void shsend(TableCmd cmd, Scan& s, ParCode& parcod, std::int32_t& isend, std::in
       return;
     }
   }
-  if (!live(s)) return;
+  if (!usable(s)) return;
   if (parcod[2] == ' ') parcod[2] = 'I';
   if (parcod[3] == ' ') parcod[3] = 'R';
   if (parcod[4] == ' ') parcod[4] = 'Z';

@@ -29,6 +29,8 @@ inline constexpr std::int32_t kEndOfInput = 0;
 inline constexpr std::int32_t kAbandoned = 1;
 inline constexpr std::int32_t kLineEnd = 2;
 inline bool live(const Scan& s) { return s.khpos > kLineEnd; }
+// Not abandoned: live, or at the end of a line whose fields are still in force.
+inline bool usable(const Scan& s) { return s.khpos >= kLineEnd; }
 
 inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 inline bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
@@ -159,6 +161,26 @@ std::int32_t month_length(std::int32_t yr, std::int32_t mo);  // 0 outside 1-12
 // (March/November from 2007, April/October before); false when the year
 // has no transition days.
 bool daylight_days(std::int32_t yr, std::int32_t& start, std::int32_t& end);
+
+// ---- value assembly -------------------------------------------------------------
+// The positional part: station identifier, date and zone; stores the explicit
+// date register with the zone's default time.
+void shpos(Scan& s, std::array<char, 8>& khid);
+void shpcod(Scan& s);                // scans a parameter code into its register
+void shpdec(Scan& s, float& codp);   // expands and checks it; stores code, send flag, duration
+void sh2tya(Scan& s);                // one D-code of a .A message, .B header or .E message
+void sh2tyd(Scan& s, std::array<std::int32_t, 6>& jc);  // one D-code of a .B body line
+void sh3dec(Scan& s, double& value, std::int32_t ndec);
+void sh3adk(Scan& s, Date6& k);      // creation date in Zulu time, all 0 without one
+void sh3add(Scan& s, std::int32_t& idur);
+void sh3adt(Scan& s, double& value);
+void sh3ady(Scan& s, Date6& d);      // offsets in days, months, years, end-of-month months
+void sh3adh(Scan& s, Date6& d, std::int32_t mhr, std::int32_t mmn, std::int32_t mse);
+void sh3ad7(Scan& s, Date6& d);
+void shoza1(Scan& s, Date6& n);      // observation date of a .A or .B value in Zulu time
+void shoze1(Scan& s, std::int32_t iunit, std::int32_t intval, std::int32_t& itmser, Date6& t);
+void shoze2(Scan& s, std::int32_t iunit, const Date6& t, Date6& n);
+void shhrfx(std::int32_t& iyr, std::int32_t& imo, std::int32_t& ida, std::int32_t& ihr);
 
 // ---- decoded-value output -----------------------------------------------------------
 enum class FormCmd { PutValue, GetValue, Initialize };
