@@ -72,6 +72,11 @@ extern struct volmar_sutmrx sutmrx_;
 struct volmar_surunx { int32_t NDCCMD, NDCCRD, NRDADD, NUMCMD; };
 extern struct volmar_surunx surunx_;
 
+/* Index control of the parametric database: USERPP holds the user as two
+ * reals (start-up stores it for the preprocessor initialisation program). */
+struct volmar_ppxctl { int32_t MXPXRC, MXPTYP, NMPTYP, NMPFIL, IPXRC1; float USERPP[2]; int32_t IPXDUM; };
+extern struct volmar_ppxctl ppxctl_;
+
 #ifdef __cplusplus
 }
 #endif
