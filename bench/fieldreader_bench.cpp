@@ -90,6 +90,37 @@ std::int64_t pass_ufield(const std::string& path, std::int64_t& fields) {
   return ufreex_.NRDCRD;
 }
 
+// The same cards from an array of card images (ufiel2): the reader's own
+// work without any record read.
+const std::string& card_images() {
+  static const std::string images = [] {
+    std::string all;
+    std::ifstream in(card_file());
+    for (std::string line; std::getline(in, line);) {
+      line.resize(80, ' ');
+      all += line;
+    }
+    return all;
+  }();
+  return images;
+}
+
+std::int64_t pass_ufiel2(const std::string& images, std::int64_t& fields) {
+  ufreex_.NRDCRD = 0;
+  const auto maxcrd = static_cast<std::int32_t>(images.size() / 80);
+  std::int32_t nfld = 0, istrt = 0, length, itype, nrep, integr, llpar, lrpar, lask, latsgn, lamps, lequal, istat;
+  float real;
+  char chr[80];
+  for (;;) {
+    volmar::cardio::ufiel2(maxcrd, images, nfld, istrt, length, itype, nrep, integr, real, -80, {chr, sizeof chr},
+                           llpar, lrpar, lask, latsgn, lamps, lequal, istat);
+    if (istat == 3) break;
+    ++fields;
+    benchmark::DoNotOptimize(real);
+  }
+  return ufreex_.NRDCRD;
+}
+
 // The cards read with "(A80)" through the unit service and nothing else.
 std::int64_t pass_read(const std::string& path) {
   std::int64_t cards = 0;
@@ -164,6 +195,15 @@ void BM_FieldReader_ufield(benchmark::State& state) {
   state.counters["fields_per_card"] = static_cast<double>(fields) / static_cast<double>(cards);
 }
 
+void BM_FieldReader_ufiel2_array(benchmark::State& state) {
+  const std::string& images = card_images();
+  ReaderSetup setup;
+  std::int64_t fields = 0, cards = 0;
+  for (auto _ : state) cards += pass_ufiel2(images, fields);
+  state.SetItemsProcessed(cards);
+  state.counters["fields_per_card"] = static_cast<double>(fields) / static_cast<double>(cards);
+}
+
 void BM_FieldReader_read_only(benchmark::State& state) {
   const std::string& path = card_file();
   std::int64_t cards = 0;
@@ -207,7 +247,8 @@ void BM_FieldReader_ratios(benchmark::State& state) {
   const std::string& path = card_file();
   ReaderSetup setup;
   using clock = std::chrono::steady_clock;
-  double t_ufield = 0, t_read = 0, t_split = 0, t_getline = 0, t_fortran = 0;
+  const std::string& images = card_images();
+  double t_ufiel2 = 0, t_ufield = 0, t_read = 0, t_split = 0, t_getline = 0, t_fortran = 0;
   std::int64_t cards = 0, fields = 0;
   const auto timed = [](double& total, auto&& pass) {
     const auto t0 = clock::now();
@@ -216,6 +257,7 @@ void BM_FieldReader_ratios(benchmark::State& state) {
   };
   for (auto _ : state) {
     timed(t_ufield, [&] { cards += pass_ufield(path, fields); });
+    timed(t_ufiel2, [&] { pass_ufiel2(images, fields); });
     timed(t_read, [&] { pass_read(path); });
     timed(t_split, [&] { pass_getline(path, true, fields); });
     timed(t_getline, [&] { pass_getline(path, false, fields); });
@@ -223,6 +265,7 @@ void BM_FieldReader_ratios(benchmark::State& state) {
   }
   const auto n = static_cast<double>(cards);
   state.counters["ufield_per_s"] = n / t_ufield;
+  state.counters["ufiel2_array_per_s"] = n / t_ufiel2;
   state.counters["read_per_s"] = n / t_read;
   state.counters["getline_split_per_s"] = n / t_split;
   state.counters["getline_per_s"] = n / t_getline;
@@ -236,6 +279,7 @@ void BM_FieldReader_ratios(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FieldReader_ufield)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldReader_ufiel2_array)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldReader_read_only)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldReader_getline_split)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldReader_getline)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
-/* GRIB2 encoder: data preparation and choice of packing. Fortran-callable
+/* GRIB2 encoder: the driver, the packers, data preparation and choice of
+ * packing, and the encoder entry of client programs. Fortran-callable
  * entries, every argument by reference; integer results are 0 for success
  * and 1 for a fatal failure with its code in IER. Logical arguments are
  * Fortran LOGICALs (4 bytes, 0 false). The trace list JER(NDJER, 2) is
@@ -55,6 +56,67 @@ int32_t pack_gp_(const int32_t* kfildo, const int32_t* ic, const int32_t* nxy, c
 void reduce_(const int32_t* kfildo, int32_t* jmin, int32_t* jmax, int32_t* lbit, int32_t* nov, int32_t* lx,
              const int32_t* ndg, const int32_t* ibit, const int32_t* jbit, int32_t* kbit, const int32_t* novref,
              const int32_t* ibxx2, int32_t* newbox, int32_t* newboxp, int32_t* ier);
+
+/* Packs one field into a new message (NEW = 1) or appends it to the message
+ * the previous call built in IPACK: sections 0 to 8, the local-use section 2
+ * from the IDAT and RDAT groups, the total length in octets 13-16. Every
+ * outcome is in IPACK, the section arrays and the trace list JER (NDJER, 2);
+ * a row of severity 2 means the call failed and the next must start a new
+ * message. A and IA may be one storage. Nothing is printed. */
+void pk_g2pav_(const int32_t* kfildo, int32_t* jmax, int32_t* jmin, int32_t* lbit, int32_t* nov, int32_t* misslx,
+               float* a, int32_t* ia, int32_t* newbox, int32_t* newboxp, const float* ain, const int32_t* iain,
+               const int32_t* nx, const int32_t* ny, const int32_t* idat, const int32_t* nidat, const float* rdat,
+               const int32_t* nrdat, int32_t* is0, const int32_t* ns0, int32_t* is1, const int32_t* ns1, int32_t* is3,
+               const int32_t* ns3, int32_t* is4, const int32_t* ns4, int32_t* is5, const int32_t* ns5, int32_t* is6,
+               const int32_t* ns6, int32_t* is7, const int32_t* ns7, int32_t* ib, int32_t* ibitmap, int32_t* ipack,
+               const int32_t* nd5, const int32_t* missp, const float* xmissp, const int32_t* misss,
+               const float* xmisss, const int32_t* inew, const int32_t* minpk, int32_t* iclean,
+               const int32_t* l3264b, int32_t* jer, const int32_t* ndjer, int32_t* kjer);
+
+/* The encoder entry of client programs: refuses templates the coder does not
+ * write (two lines on standard output, row 1 (0, 2)), else provides the work
+ * storage and calls pk_g2pav_. pk_grib2_ is the same routine. */
+void pk_grib2(const int32_t* kfildo, const float* ain, const int32_t* iain, const int32_t* nx, const int32_t* ny,
+              const int32_t* idat, const int32_t* nidat, const float* rdat, const int32_t* nrdat, int32_t* is0,
+              const int32_t* ns0, int32_t* is1, const int32_t* ns1, int32_t* is3, const int32_t* ns3, int32_t* is4,
+              const int32_t* ns4, int32_t* is5, const int32_t* ns5, int32_t* is6, const int32_t* ns6, int32_t* is7,
+              const int32_t* ns7, int32_t* ib, int32_t* ibitmap, int32_t* ipack, const int32_t* nd5,
+              const int32_t* missp, const float* xmissp, const int32_t* misss, const float* xmisss,
+              const int32_t* inew, const int32_t* minpk, int32_t* iclean, const int32_t* l3264b, int32_t* jer,
+              const int32_t* ndjer, int32_t* kjer);
+void pk_grib2_(const int32_t* kfildo, const float* ain, const int32_t* iain, const int32_t* nx, const int32_t* ny,
+               const int32_t* idat, const int32_t* nidat, const float* rdat, const int32_t* nrdat, int32_t* is0,
+               const int32_t* ns0, int32_t* is1, const int32_t* ns1, int32_t* is3, const int32_t* ns3, int32_t* is4,
+               const int32_t* ns4, int32_t* is5, const int32_t* ns5, int32_t* is6, const int32_t* ns6, int32_t* is7,
+               const int32_t* ns7, int32_t* ib, int32_t* ibitmap, int32_t* ipack, const int32_t* nd5,
+               const int32_t* missp, const float* xmissp, const int32_t* misss, const float* xmisss,
+               const int32_t* inew, const int32_t* minpk, int32_t* iclean, const int32_t* l3264b, int32_t* jer,
+               const int32_t* ndjer, int32_t* kjer);
+
+/* Simple packing of IA(NVAL) at the cursor with the smallest common width
+ * IBIT (0 when no value is above 0), then zero bits to the next octet; 706
+ * for a value of 2^30 or more, 705 when IPACK cannot hold them. */
+int32_t pk_smple_(const int32_t* kfildo, const int32_t* ia, const int32_t* nval, int32_t* ipack, const int32_t* nd5,
+                  int32_t* locn, int32_t* ipos, int32_t* ibit, const int32_t* l3264b, int32_t* ier);
+/* The lowest bit of each IB(NXY), then zero bits to the next octet; 605
+ * when they do not fit. */
+int32_t pk_bmap_(const int32_t* kfildo, const int32_t* ib, const int32_t* nxy, int32_t* ipack, const int32_t* nd5,
+                 int32_t* locn, int32_t* ipos, const int32_t* l3264b, int32_t* ier);
+
+/* Complex packing of IA(NXY) (missing points hold MISSP and MISSS): group
+ * descriptors written into octets 32-49 of section 5 at LOCN5_32/IPOS5_32,
+ * the 5.3 extra descriptors from IS7(6..8), references, widths, lengths and
+ * values at the cursor. 0 (a warning 714-717 may stand in IER) or 1. */
+int32_t pk_cmplx_(const int32_t* kfildo, int32_t* ia, const int32_t* nxy, int32_t* ipack, const int32_t* nd5,
+                  int32_t* locn, int32_t* ipos, int32_t* is5, const int32_t* ns5, const int32_t* is7,
+                  const int32_t* ns7, const int32_t* inc, const int32_t* minpk, const int32_t* missp,
+                  const int32_t* misss, int32_t* ibit, const int32_t* locn5_32, const int32_t* ipos5_32,
+                  const int32_t* l3264b, int32_t* jmax, int32_t* jmin, int32_t* lbit, int32_t* nov, int32_t* misslx,
+                  int32_t* newbox, int32_t* newboxp, int32_t* ier);
+/* Each of the LX groups' NOV(g) values with LBIT(g) bits; NCOUNT values written. */
+int32_t pk_c7_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_t* locn, int32_t* ipos,
+               const int32_t* ia, const int32_t* nxy, const int32_t* nov, const int32_t* lbit, const int32_t* lx,
+               const int32_t* l3264b, int32_t* ncount, int32_t* ier);
 
 #ifdef __cplusplus
 }

@@ -15,23 +15,10 @@ namespace {
 
 using volmar_test::grib_get;
 using volmar_test::make_grib2;
+using volmar_test::Meta;
 using volmar_test::read_sections;
 using volmar_test::Sections;
 using volmar_test::take_error_text;
-
-// One field's metadata, parsed from section arrays; local-use data optional.
-struct Meta {
-  grib_MetaData m;
-  std::vector<float> rdat{0};
-  std::vector<std::int32_t> idat{0};
-  Meta() { MetaInit(&m); }
-  ~Meta() { MetaFree(&m); }
-  int parse(Sections& s, int simpVer = 1) {
-    return MetaParse(&m, s.a(0), s.n(0), s.a(1), s.n(1), s.a(2), s.n(2), rdat.data(),
-                     static_cast<std::int32_t>(rdat.size()), idat.data(), static_cast<std::int32_t>(idat.size()),
-                     s.a(3), s.n(3), s.a(4), s.n(4), s.a(5), s.n(5), s.length(), 9999.f, 9998.f, simpVer);
-  }
-};
 
 double num(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 

@@ -15,6 +15,7 @@
 
 #include "gridded_support.hpp"
 #include "support/temp_dir.hpp"
+#include "volmar/grib2_meta.h"
 
 namespace volmar_test {
 
@@ -101,6 +102,20 @@ inline Sections read_sections(const std::string& path) {
   }
   return s;
 }
+
+// One field's metadata, parsed from section arrays; local-use data optional.
+struct Meta {
+  grib_MetaData m;
+  std::vector<float> rdat{0};
+  std::vector<std::int32_t> idat{0};
+  Meta() { MetaInit(&m); }
+  ~Meta() { MetaFree(&m); }
+  int parse(Sections& s, int simpVer = 1) {
+    return MetaParse(&m, s.a(0), s.n(0), s.a(1), s.n(1), s.a(2), s.n(2), rdat.data(),
+                     static_cast<std::int32_t>(rdat.size()), idat.data(), static_cast<std::int32_t>(idat.size()),
+                     s.a(3), s.n(3), s.a(4), s.n(4), s.a(5), s.n(5), s.length(), 9999.f, 9998.f, simpVer);
+  }
+};
 
 // One key of a message as grib_get prints it.
 inline std::string grib_get(const std::string& path, const std::string& key) {
