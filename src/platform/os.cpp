@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -146,5 +147,50 @@ std::string format_c_locale(const char* fmt, ...) {
   va_end(ap);
   return out;
 }
+
+LockFile open_lock_file(const std::string& path, LockAccess access) {
+  const int mode = access == LockAccess::Read ? O_RDONLY : access == LockAccess::Write ? O_WRONLY : O_RDWR;
+  const int flags = mode | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+  const auto failed = [](int err) {
+    return LockFile{-1, err == EMFILE || err == ENFILE ? LockOpen::TooManyFiles : LockOpen::Failed};
+  };
+  // Twice at most: a file created by another process between the two opens is simply opened.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = ::open(path.c_str(), flags);
+    if (fd >= 0) return {fd, LockOpen::Ok};
+    if (errno != ENOENT) return failed(errno);
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      if (::fchmod(fd, 0666) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failed(err);
+      }
+      return {fd, LockOpen::Ok};
+    }
+    if (errno != EEXIST) return failed(errno);
+  }
+  return {-1, LockOpen::Failed};
+}
+
+LockTake take_whole_file_lock(int fd, bool exclusive) {
+  struct flock fl{};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;  // the whole file, also beyond its end
+  if (::fcntl(fd, F_SETLK, &fl) == 0) return LockTake::Held;
+  return errno == EACCES || errno == EAGAIN ? LockTake::Busy : LockTake::Failed;
+}
+
+bool is_file_at_path(int fd, const std::string& path) {
+  struct stat held{}, named{};
+  if (::fstat(fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void close_descriptor(int fd) { ::close(fd); }
+
+std::size_t longest_path() { return PATH_MAX; }
 
 }  // namespace volmar::platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,5 +92,29 @@ int create_new_file(const std::string& path);
 // always carry a decimal point.
 [[gnu::format(printf, 1, 0)]] std::string vformat_c_locale(const char* fmt, std::va_list ap);
 [[gnu::format(printf, 1, 2)]] std::string format_c_locale(const char* fmt, ...);
+
+// ---- advisory lock files -------------------------------------------------------
+// How a lock file is opened: read only, write only, or read and write.
+enum class LockAccess { Read, Write, ReadWrite };
+enum class LockOpen { Ok, TooManyFiles, Failed };
+struct LockFile {
+  int fd = -1;
+  LockOpen status = LockOpen::Failed;
+};
+// Opens the lock file `path` without blocking, close-on-exec, without following
+// a symbolic link and without truncating it. A missing file is created
+// (exclusive create) and given mode 0666 through its descriptor, so that every
+// user can lock it in either mode; the process umask is left alone.
+LockFile open_lock_file(const std::string& path, LockAccess access);
+enum class LockTake { Held, Busy, Failed };
+// Asks for a read (shared) or write (exclusive) lock on the whole file, without
+// waiting. Busy only when another process holds a conflicting lock.
+LockTake take_whole_file_lock(int fd, bool exclusive);
+// Whether descriptor `fd` is open on the file that `path` names now (same
+// device and inode): a lock file deleted or replaced meanwhile is not.
+bool is_file_at_path(int fd, const std::string& path);
+void close_descriptor(int fd);
+// The longest path the system takes, its terminating NUL included.
+std::size_t longest_path();
 
 }  // namespace volmar::platform
