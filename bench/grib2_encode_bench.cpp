@@ -27,7 +27,7 @@ const std::vector<float>& field() {
   static const std::vector<float> f = [] {
     std::vector<float> v(kN);
     for (std::int32_t i = 0; i < kN; ++i)
-      v[i] = static_cast<float>(280 + 10 * std::sin(i / 37.0) * std::cos(i / 1013.0) + 1e-6 * i);
+      v[i] = static_cast<float>(280 + 10 * std::sin(i % kNx / 37.0) * std::cos(i / kNx / 53.0) + 1e-6 * i);
     return v;
   }();
   return f;
@@ -116,12 +116,17 @@ g2int g2clib_encode(std::vector<unsigned char>& buf, g2int drtnum) {
   return g2_gribend(buf.data());
 }
 
-// Decodes with g2clib and checks every value; aborts the run on a fault.
-void check(std::vector<unsigned char> o, const char* what) {
+// Decodes with g2clib and checks every value (stored with every other row
+// reversed when `alternate`); aborts the run on a fault.
+void check(std::vector<unsigned char> o, const char* what, bool alternate = false) {
   gribfield* g = nullptr;
   const double tol = 0.5 * std::ldexp(1.0, kE) * std::pow(10.0, -kD) + 1e-4;
   bool good = g2_getfld(o.data(), 1, 1, 1, &g) == 0 && g->ngrdpts == kN;
-  for (std::int32_t k = 0; good && k < kN; ++k) good = std::fabs(g->fld[k] - field()[k]) <= tol;
+  for (std::int32_t k = 0; good && k < kN; ++k) {
+    const std::int32_t i = k % kNx, j = k / kNx;
+    const std::int32_t at = alternate && j % 2 == 1 ? j * kNx + (kNx - 1 - i) : k;
+    good = std::fabs(g->fld[k] - field()[at]) <= tol;
+  }
   if (g != nullptr) g2_free(g);
   if (!good) {
     std::fprintf(stderr, "%s: the message does not give the field back\n", what);
@@ -153,7 +158,7 @@ void BM_Grib2Encode_Complex2_PkGrib2(benchmark::State& state) {
   Ours m(3, false);
   m.bridge();
   if (!m.ok()) std::abort();
-  check(m.octets(), "pk_grib2 5.3");
+  check(m.octets(), "pk_grib2 5.3", true);
   for (auto _ : state) {
     m.is5[9] = 3;
     m.bridge();
@@ -172,8 +177,35 @@ void BM_Grib2Encode_Complex2_G2clib(benchmark::State& state) {
   state.counters["octets"] = static_cast<double>(len);
 }
 
+// Group formation alone on the scaled field (5.2, every other row reversed)
+// and on its second differences (5.3); the counters give the group count.
+void BM_Grib2PackGp(benchmark::State& state) {
+  const bool second = state.range(0) == 1;
+  std::vector<std::int32_t> ic(kN), ib(kN), jmin(kN), jmax(kN), lbit(kN), nov(kN), misslx(kN), newbox(kN),
+      newboxp(kN), iwork(kN);
+  for (std::int32_t k = 0; k < kN; ++k) {
+    const std::int32_t i = k % kNx, j = k / kNx;
+    ic[k] = static_cast<std::int32_t>(std::lround((field()[j % 2 == 1 ? j * kNx + kNx - 1 - i : k] - 270) * 2048));
+  }
+  const std::int32_t kf = 6, n = kN, minpk = 14, inc = 1, missp = 9999, misss = -9999, ns5 = 49;
+  if (second) {
+    std::int32_t first, second_value, minimum, numoctet, pays = 0, ier = 0;
+    pk_nomiss_(&kf, ic.data(), ib.data(), &n, &minpk, &first, &second_value, &minimum, &numoctet, &pays, &ier);
+    if (pays == 0) std::abort();
+  }
+  std::int32_t is5[49] = {}, lx = 0, ibit, jbit, kbit, novref, lbitref, ier = 0;
+  for (auto _ : state) {
+    pack_gp_(&kf, ic.data(), &n, is5, &ns5, &minpk, &inc, &missp, &misss, jmin.data(), jmax.data(), lbit.data(),
+             nov.data(), &n, &lx, &ibit, &jbit, &kbit, &novref, &lbitref, misslx.data(), newbox.data(),
+             newboxp.data(), &ier);
+    benchmark::DoNotOptimize(lx);
+  }
+  state.counters["groups"] = lx;
+}
+
 }  // namespace
 
+BENCHMARK(BM_Grib2PackGp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_Grib2Encode_Simple16_PkG2pav)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_Grib2Encode_Simple16_G2clib)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_Grib2Encode_Complex2_PkGrib2)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();

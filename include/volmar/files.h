@@ -55,6 +55,37 @@ void udopen_(const int32_t* unt, const int32_t* kod, char* newnam, int32_t* lrec
              size_t newnam_len);
 void usrnew_(const char* usern, char* pathn, int32_t* istat, size_t usern_len, size_t pathn_len);
 
+/* Datasets and members. FILE of udsfln is CHARACTER*8 FILE(MFILE). */
+void uddnst_(char* ddname, const int32_t* nunit, const int32_t* iprerr, int32_t* istat, size_t ddname_len);
+void ufxddn_(char* ddname, const int32_t* nunit, int32_t* istat, size_t ddname_len);
+void urrpds_(int32_t* numrec, const char* ddn, const char* member, char* rec, int32_t* lrecl, int32_t* istat,
+             size_t ddn_len, size_t member_len, size_t rec_len);
+void urdpds_(const char* ddn, const char* mbr, const int32_t* iprerr, char* rec, int32_t* lrecl, int32_t* numrec,
+             int32_t* iflag, int32_t* istat, size_t ddn_len, size_t mbr_len, size_t rec_len);
+void udsfln_(const char* type, const char* undef, const int32_t* mfile, int32_t* nfile, char* file, char* qulf,
+             int32_t* istat, size_t type_len, size_t undef_len, size_t file_len, size_t qulf_len);
+void ufldcb_(const char* ddn, const char* membr, const char* file, int32_t* lrecl, int32_t* lblk, int32_t* istat,
+             size_t ddn_len, size_t membr_len, size_t file_len);
+void udsatr_(const char* ddn, char* pathname, char* vol, char* recfm, int32_t* lrecl, int32_t* lblock, char* dsorg,
+             int32_t* ntrk, int32_t* ntrku, int32_t* iprerr, int32_t* istat, size_t ddn_len, size_t pathname_len,
+             size_t vol_len, size_t recfm_len, size_t dsorg_len);
+void udkblk_(const char* dsn, const int32_t* npunit, const char* unit, const int32_t* lblock, const int32_t* iprint,
+             int32_t* nblks, int32_t* ipct, int32_t* istat, size_t dsn_len, size_t unit_len);
+
+/* Direct-access records: IARR holds one record of the unit; ARRAY of
+ * rvlrcd/wvlrcd NREC*LRECL words; ARRAY of udacpy LARRAY words when LARRAY > 0. */
+void ureadt_(const int32_t* iunit, const int32_t* irec, int32_t* iarr, int32_t* istat);
+void uwritt_(const int32_t* iunit, const int32_t* irec, const int32_t* iarr, int32_t* istat);
+void rvlrcd_(const int32_t* iunit, const int32_t* istrt, const int32_t* nrec, int32_t* array, const int32_t* lrecl,
+             int32_t* istat);
+void wvlrcd_(const int32_t* iunit, const int32_t* istrt, const int32_t* nrec, const int32_t* array,
+             const int32_t* lrecl, int32_t* istat);
+void uclosl_(void);
+void uclost_(const int32_t* iunit);
+void udacpy_(const int32_t* lprint, const int32_t* nunit, const int32_t* nunin, const int32_t* nunout,
+             const int32_t* nrec1, const int32_t* nrecl, const int32_t* larray, int32_t* array, int32_t* numdsn,
+             int32_t* nrtin, int32_t* nrtout, int32_t* istat);
+
 #ifdef __cplusplus
 }
 #endif

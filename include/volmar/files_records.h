@@ -33,6 +33,45 @@ extern struct volmar_ufiles ufiles_;
 struct volmar_uunits { int32_t KDTYPE, KUPARM, KDCONV, KDUMUU[3]; };
 extern struct volmar_uunits uunits_;
 
+/* Image of a dataset-control block; only DSUNIT, the disk unit type, is used. */
+struct volmar_udsatx {
+  int32_t IDEVTP, ISDSCB, IDSSIO, IDSCTL, IDSRLS, IDSCTG;
+  char DSDDN[8];
+  char DSDSN[44];
+  char DSMEMB[8];
+  char DSUNIT[4];
+  char DSDISP[4];
+  char DSRCFM[4];
+  int32_t NDRECL, NDBLK, NDSCRT, NDTRK, NDTRKU, NDTRKE, NDDIR, NDDIRU, NDDIRE, NDSTK1, NDSEXT, NDSSEC, NDSTSQ;
+  char DSALLC[4];
+  char DSDORG[2];
+  char DSVOL[6];
+  char DSCVOL[6];
+  char DSLABL[3];
+  char DSOPCD[1];
+  char DSINOT[3];
+  char DSEROP[3];
+};
+extern struct volmar_udsatx udsatx_;
+
+/* The file-control table: loaded flag, count, names, record lengths and
+ * block sizes (bytes) of up to 99 files, and the disk unit type. */
+struct volmar_ufldcx {
+  int32_t IFLDCX, NFILE;
+  char FILEX[99][8];
+  int32_t LRECLX[99], LBLKX[99];
+  char DUNITX[4];
+};
+extern struct volmar_ufldcx ufldcx_;
+
+/* Above 0 the direct-access record routines print their error lines on LP. */
+struct volmar_udaiox { int32_t IDAERP; };
+extern struct volmar_udaiox udaiox_;
+
+/* Two words of the dataset copy that no behaviour depends on. */
+struct volmar_udacpx { int32_t ICPDMY, IDAIOE; };
+extern struct volmar_udacpx udacpx_;
+
 #ifdef __cplusplus
 }
 #endif

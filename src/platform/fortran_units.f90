@@ -136,6 +136,14 @@ contains
     ios = i
   end subroutine volmar_fu_position
 
+  ! The descriptor of the file on a unit (-1 when none).
+  subroutine volmar_fu_fd(unit, fd) bind(C, name='volmar_fu_fd')
+    integer(c_int), value :: unit
+    integer(c_int), intent(out) :: fd
+    fd = -1
+    if (connected(unit)) fd = fnum(unit)
+  end subroutine volmar_fu_fd
+
   subroutine volmar_fu_flush_all() bind(C, name='volmar_fu_flush_all')
     call flush()
   end subroutine volmar_fu_flush_all

@@ -205,6 +205,10 @@ int write_unformatted(int unit, std::span<const std::byte> data, On on = kNone);
 int read_unformatted(int unit, std::span<std::byte> data, On on = kNone);  // first bytes; empty span skips a record
 int write_direct(int unit, std::int32_t rec, std::span<const std::byte> data, On on = kNone);  // short data zero-padded
 int read_direct(int unit, std::int32_t rec, std::span<std::byte> data, On on = kNone);  // past end: kEnd, zeros
+// write_direct, then the record is on the file before the call returns: a full
+// disk or a file-size limit fails this write (with its system error) instead
+// of vanishing in a later flush or close.
+int write_direct_through(int unit, std::int32_t rec, std::span<const std::byte> data, On on = kNone);
 
 template <class T>
 std::span<const std::byte> bytes_of(std::span<const T> s) { return std::as_bytes(s); }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +31,7 @@ void volmar_fu_reopen_std(int unit, const char* name, int nlen, int* ios);
 void volmar_fu_close(int unit, int dispose, int* ios);
 void volmar_fu_position(int unit, int rewind, int* ios);
 void volmar_fu_flush_all();
+void volmar_fu_fd(int unit, int* fd);
 void volmar_fu_inquire_unit(int unit, int* opened, int* named, char* name, int ncap, int* nlen, int* direct,
                             int* unformatted, int* recl, int* ios);
 void volmar_fu_inquire_file(const char* name, int nlen, int* opened, int* number, int* ios);
@@ -612,6 +614,30 @@ int write_direct(int unit, std::int32_t rec, std::span<const std::byte> data, On
   int ios = 0;
   volmar_fu_write_dir(unit, rec, data.empty() ? &none : data.data(), static_cast<int>(data.size()), &ios);
   return handle(map_status(ios, Ctx::Transfer), on, "write", unit);
+}
+
+int write_direct_through(int unit, std::int32_t rec, std::span<const std::byte> data, On on) {
+  const int status = write_direct(unit, rec, data, on);
+  if (status != kOk) return status;
+  // The run time's flush keeps a failed write of its buffer to itself; the
+  // file's length shows whether the record reached it. A record that did not
+  // is written once more straight to the file, which gives its system error.
+  int ios = 0;
+  volmar_fu_position(unit, 0, &ios);
+  RawInfo info;
+  int fd = -1;
+  volmar_fu_fd(unit, &fd);
+  struct stat st {};
+  if (raw_inquire(unit, info) != kOk || info.recl <= 0 || fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return kOk;
+  const off_t end = static_cast<off_t>(rec) * info.recl;
+  if (st.st_size >= end) return kOk;
+  std::vector<std::byte> record(static_cast<std::size_t>(info.recl));
+  std::copy_n(data.begin(), std::min(data.size(), record.size()), record.begin());
+  const ssize_t n = pwrite(fd, record.data(), record.size(), end - info.recl);
+  if (n == static_cast<ssize_t>(record.size())) return kOk;
+  const int err = n < 0 && errno > 0 && errno <= 79 ? errno : kOtherSystem;
+  return handle(err, on, "write", unit);
 }
 
 int read_direct(int unit, std::int32_t rec, std::span<std::byte> data, On on) {

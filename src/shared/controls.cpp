@@ -16,6 +16,7 @@
 
 #include "cardio/packing.hpp"
 #include "cardio/strings.hpp"
+#include "files/datasets.hpp"
 #include "frame/identity.hpp"
 #include "platform/uio.hpp"
 #include "volmar/controls.h"
@@ -74,7 +75,6 @@ constexpr int kEntryHalfWords = 24;
 
 // Transfer statuses of the direct-access record routines.
 constexpr std::int32_t kRecordNotPositive = -1;
-constexpr std::int32_t kInvalidUnit = 1;
 constexpr std::int32_t kReadError = 3;
 
 bool new_copy() { return uordrx_.IAMORD == 1; }
@@ -90,34 +90,25 @@ std::int32_t directory_count() {
 }
 
 // ---- direct-access reads of the control files ------------------------------------------------
-// Stand-ins for the file layer's record reads (ureadt, rvlrcd), with their
-// statuses. Until the file layer takes over, the unit must already be open
-// for direct access; the file layer adds opening it from the database file
-// tables on first use (status 2 for a failed open).
+// Through the file layer's record reads: a unit not yet open is opened from
+// the database file tables on first use.
 
-// Reads record REC of UNIT whole and keeps its first bytes, at most dest.size().
+// Reads record REC of UNIT and keeps its first bytes, at most dest.size().
 std::int32_t read_record(std::int32_t unit, std::int64_t rec, std::span<std::byte> dest) {
   if (rec <= 0) return kRecordNotPositive;
   if (rec > std::numeric_limits<std::int32_t>::max()) return kReadError;
-  uio::UnitInfo info;
-  if (unit < 0 || uio::inquire(unit, info) != uio::kOk || !info.opened || info.access != uio::Access::Direct ||
-      info.recl <= 0)
-    return kInvalidUnit;
-  std::vector<std::byte> record(static_cast<std::size_t>(info.recl));
-  if (uio::read_direct(unit, static_cast<std::int32_t>(rec), record, uio::kAll) != uio::kOk) return kReadError;
-  const std::size_t n = std::min(record.size(), dest.size());
-  if (n) std::memcpy(dest.data(), record.data(), n);
-  return 0;
+  return files::ureadt_prefix(unit, static_cast<std::int32_t>(rec), dest);
 }
 
 // Reads NREC records from record FIRST, record k at word 1 + (k-1)*LRECL of
-// DEST; does not stop at a failure and returns the status of the last record.
+// DEST; does not stop at a failure and returns the first failure, as rvlrcd does.
 std::int32_t read_records(std::int32_t unit, std::int64_t first, std::int32_t nrec, std::span<std::byte> dest,
                           std::int32_t lrecl) {
   std::int32_t status = 0;
   for (std::int32_t k = 0; k < nrec; ++k) {
     const std::size_t at = static_cast<std::size_t>(k) * static_cast<std::size_t>(lrecl) * 4;
-    status = read_record(unit, first + k, at < dest.size() ? dest.subspan(at) : std::span<std::byte>{});
+    const std::int32_t st = read_record(unit, first + k, at < dest.size() ? dest.subspan(at) : std::span<std::byte>{});
+    if (status == 0) status = st;
   }
   return status;
 }

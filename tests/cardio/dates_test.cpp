@@ -256,10 +256,11 @@ TEST_F(Dates, LastPp24WithoutDatabaseIsWarningThree) {
   std::array<std::int32_t, 7> itbuf;
   itbuf.fill(S);
   std::int32_t ierr = 0;
-  qdldat("LASTPP24 more", itbuf, ierr);  // unit 0 of PDUNTS is not open
+  qdldat("LASTPP24 more", itbuf, ierr);  // unit 0 of PDUNTS is no database unit
   EXPECT_EQ(ierr, 1);
   EXPECT_EQ(itbuf, (std::array<std::int32_t, 7>{S, S, S, 0, S, S, 0}));
-  EXPECT_EQ(lines(kLp), (std::vector<std::string>{warning(" 3) Reading preprocessor data base control records."),
+  EXPECT_EQ(lines(kLp), (std::vector<std::string>{"0**ERROR** UNIT NUMBER    0 IS INVALID. VALID UNIT NUMBERS ARE 1 THRU 256.",
+                                                  warning(" 3) Reading preprocessor data base control records."),
                                                   kGiven + "LASTPP24 more"}));
   EXPECT_EQ(lines(kLpe), (std::vector<std::string>{" **ERROR** IN RPPDCO - READING PPDB CONTROLS FROM UNIT  0."}));
 }

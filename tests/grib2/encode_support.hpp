@@ -9,6 +9,7 @@ extern "C" {
 }
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -229,9 +230,21 @@ inline G2Field g2_read(std::vector<unsigned char> octets, int field) {
     out.ndpts = g->ndpts;
     out.idrtnum = g->idrtnum;
     out.idrtmpl.assign(g->idrtmpl, g->idrtmpl + g->idrtlen);
+    // Complex packing with missing value management gives its missing points
+    // the missing values themselves; they are NaN here, as bitmap gaps are.
+    std::vector<float> missing;
+    if ((g->idrtnum == 2 || g->idrtnum == 3) && g->idrtmpl[6] >= 1) {
+      for (int k = 7; k < 7 + g->idrtmpl[6]; ++k) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(g->idrtmpl[k]);
+        missing.push_back(g->idrtmpl[4] == 0 ? std::bit_cast<float>(bits) : static_cast<float>(g->idrtmpl[k]));
+      }
+    }
     const g2int n = g->ngrdpts;
-    for (g2int k = 0; k < n; ++k)
-      out.values.push_back(g->ibmap == 0 && g->bmap != nullptr && g->bmap[k] == 0 ? NAN : g->fld[k]);
+    for (g2int k = 0; k < n; ++k) {
+      const bool gap = (g->ibmap == 0 && g->bmap != nullptr && g->bmap[k] == 0) ||
+                       std::find(missing.begin(), missing.end(), g->fld[k]) != missing.end();
+      out.values.push_back(gap ? NAN : g->fld[k]);
+    }
     if (g->local != nullptr) out.local.assign(g->local, g->local + g->locallen);
   }
   if (g != nullptr) g2_free(g);

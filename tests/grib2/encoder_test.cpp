@@ -183,6 +183,34 @@ TEST(Grib2Encoder, SimplePackedFieldsReadBackWithTheirSections) {
   }
 }
 
+TEST(Grib2Encoder, ABitmapMadeFromThePrimaryMissingValue) {
+  // Simple packing of a field holding XMISSP at two points: option 2 (913),
+  // the bitmap and the 18 present values read back by both readers.
+  Field f(5, 4, 0, 0);
+  f.decimal() = 1;
+  f.iclean = 0;
+  for (int k = 0; k < 20; ++k) f.ain[k] = k == 6 || k == 13 ? f.xmissp : 0.5f * static_cast<float>(k);
+  f.encode();
+  ASSERT_EQ(f.rows(), progress({{913, 0}}));
+  EXPECT_EQ(f.is5[5], 18);
+  EXPECT_EQ(f.is6[5], 0);
+  const auto o = f.octets();
+  EcMessage ec(o);
+  ASSERT_EQ(ec.fields.size(), 1u);
+  EXPECT_EQ(ec.fields[0].count_missing, 2);
+  const G2Field g = g2_read(o, 1);
+  ASSERT_EQ(g.status, 0);
+  for (int k = 0; k < 20; ++k) {
+    if (k == 6 || k == 13) {
+      EXPECT_EQ(ec.fields[0].values[k], ec.fields[0].missing);
+      EXPECT_TRUE(std::isnan(g.values[k]));
+    } else {
+      EXPECT_NEAR(ec.fields[0].values[k], 0.5 * k, 0.051) << k;
+      EXPECT_NEAR(g.values[k], 0.5 * k, 0.051) << k;
+    }
+  }
+}
+
 TEST(Grib2Encoder, AppendedFieldsMakeOneMessage) {
   Field f(5, 4, 0, 0);
   f.decimal() = 1;

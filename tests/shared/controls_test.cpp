@@ -6,16 +6,21 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cardio/dates.hpp"
+#include "files/directories.hpp"
+#include "files/units.hpp"
 #include "platform/uio.hpp"
 #include "shared/controls.hpp"
 #include "support/capture.hpp"
+#include "support/env.hpp"
 #include "support/words.hpp"
 #include "volmar/controls_records.h"
+#include "volmar/files_records.h"
 #include "volmar/records.h"
 
 using namespace volmar::shared;
@@ -97,10 +102,17 @@ class Controls : public ::testing::Test {
     volmar::cardio::qdlerr("I", "", 0, ierr);
   }
 
+  // Opened through the file layer, which records the unit's record length.
   void open_direct(int unit) {
-    ASSERT_EQ(uio::open(unit, uio::OpenSpec{out_.path(unit), uio::Status::Replace, uio::Access::Direct,
-                                            uio::Form::Unformatted, kRecWords * 4}),
-              uio::kOk);
+    std::remove(out_.path(unit).c_str());
+    std::int32_t ic = -1;
+    volmar::files::upopen(unit, out_.path(unit), kRecWords, " ", ic);
+    ASSERT_EQ(ic, 0);
+  }
+  void close_unit(int unit) {
+    std::int32_t ic = 0;
+    volmar::files::upclos(unit, " ", ic);
+    ufiles_.IFILES[unit - 1] = 0;
   }
   void put(int unit, std::int32_t rec, const void* words, std::size_t nbytes) {
     std::vector<std::byte> r(kRecWords * 4);
@@ -247,8 +259,9 @@ TEST_F(Controls, ReadFailuresStopTheLoadWithTheTransferStatus) {
     std::int32_t status, unit;
   };
   const Case cases[] = {
-      {"control unit not open", 0, 1, kSif},  {"directory past the end", 1, 3, kSif},
-      {"failed transfer", 2, 3, kSif},        {"observed-data unit not open", 3, 1, kRrs},
+      // A unit that is not open is opened from the database file tables, which this test has not.
+      {"control unit not open", 0, 2, kSif},
+      {"failed transfer", 2, 3, kSif},        {"observed-data unit not open", 3, 2, kRrs},
       {"record number not positive", 4, -1, kSif},       {"sequential unit", 5, 1, kSif},
   };
   for (const auto& c : cases) {
@@ -257,9 +270,10 @@ TEST_F(Controls, ReadFailuresStopTheLoadWithTheTransferStatus) {
     if (c.setup == 4) f.sifc.IPTTYP = -3;
     if (c.setup == 5) {
       out_.open(kSif);
+      ufiles_.IFILES[kSif - 1] = 2;
     } else if (c.setup != 0) {
       write_files(kSif, kRrs, f, c.setup == 1 || c.setup == 4 ? 0 : 4);
-      if (c.setup == 3) uio::close(kRrs);
+      if (c.setup == 3) close_unit(kRrs);
       if (c.setup == 2) uio::inject_fault(uio::Op::Read, 1);
     }
     pdrrsc_.NPDSTA = -1;
@@ -271,9 +285,37 @@ TEST_F(Controls, ReadFailuresStopTheLoadWithTheTransferStatus) {
                                                    std::to_string(c.unit) + "."})
         << c.what;
     uio::clear_faults();
-    uio::close(kSif);
-    uio::close(kRrs);
+    close_unit(kSif);
+    close_unit(kRrs);
   }
+}
+
+// Units not yet open are opened from the database file tables on first use.
+TEST_F(Controls, UnitsOpenFromTheDatabaseFileTables) {
+  ControlFiles f = five_types();
+  write_files(kSif, kRrs, f, 4);
+  close_unit(kSif);
+  close_unit(kRrs);
+  const std::string dir = out_.path(0).substr(0, out_.path(0).rfind('/'));
+  std::FILE* list = std::fopen((dir + "/FS5FFILE").c_str(), "w");
+  std::fprintf(list, "unit%d %d 0 0 %d\nunit%d %d 0 0 %d\n", kSif, kSif, kRecWords * 4, kRrs, kRrs, kRecWords * 4);
+  std::fclose(list);
+  std::fclose(std::fopen((dir + "/FS5FLDCB").c_str(), "w"));
+  volmar_test::EnvSaver env;
+  env.set("vtq_sys_dir", dir);
+  env.set("kud_fs5files", dir);
+  volmar::files::forget_directories();
+  volmar::files::forget_file_table();
+  std::int32_t istat = -7;
+  rppdco(istat);
+  EXPECT_EQ(istat, 0);
+  EXPECT_EQ(ufiles_.IFILES[kSif - 1], 1);
+  EXPECT_EQ(pdrrsc_.NPDSTA, 321);
+  EXPECT_EQ(ipdckd("PPDX"), 3);
+  close_unit(kSif);
+  close_unit(kRrs);
+  volmar::files::forget_directories();
+  volmar::files::forget_file_table();
 }
 
 TEST_F(Controls, InUseFlagWarnsAndEnqueueFlagFlips) {
