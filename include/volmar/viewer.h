@@ -9,6 +9,8 @@
 extern "C" {
 #endif
 
+/* The record viewer program's dialogue on ICD and LP of UIOX; ends the process. */
+void gravilon_(void);
 /* Bytes FIRST..LAST of BYTES printed as text on UNIT. */
 void prtasc_(const int32_t* unit, const int8_t* bytes, const int32_t* first, const int32_t* last);
 /* Words FIRST..LAST of record IREC on UNIT by data type ITYPE (1 integer, 2

@@ -8,6 +8,11 @@
 
 namespace volmar::shared {
 
+// The record viewer: file prompt, menus, record reads, listings, changes and
+// writes, on ICD and LP of UIOX (a copy of the listings on ICDPUN when that is
+// another unit). Ends the process with status 0.
+[[noreturn]] void gravilon();
+
 // Capacity of the viewer's record buffer in bytes: 8190 4-byte words, 16380
 // 2-byte words or 32760 bytes.
 inline constexpr std::int32_t kViewerBuffer = 32760;
