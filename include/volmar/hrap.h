@@ -4,6 +4,7 @@
 #ifndef VOLMAR_HRAP_H
 #define VOLMAR_HRAP_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -29,6 +30,12 @@ void llgd_(float* FLON, float* FLAT, const int32_t* NBPTS, float* X, float* Y, c
 HRAP LatLongToHrap(float lat, float lon);
 /* One HRAP cell to x = west longitude in [0, 360] and y = latitude. */
 HRAP HrapToLatLong(point hrap);
+
+/* Reads the office's HRAP window from <geo_data>/<wem_taz>/ascii/coord_<wem_taz>.dat
+ * on unit IUGEO: west column, south row, number of columns and rows. GEOPATH
+ * receives the path; messages go to IUPR. ISTAT 0 read, 1 failed. */
+void get_geo_coord_(const int32_t* IUPR, const int32_t* IUGEO, char* GEOPATH, int32_t* NHWCOL, int32_t* NHCOL,
+                    int32_t* NHSROW, int32_t* NHROW, int32_t* ISTAT, size_t GEOPATH_len);
 
 #ifdef __cplusplus
 }
