@@ -72,6 +72,37 @@ extern struct volmar_sutmrx sutmrx_;
 struct volmar_surunx { int32_t NDCCMD, NDCCRD, NRDADD, NUMCMD; };
 extern struct volmar_surunx surunx_;
 
+/* Units of measure, loaded once from the member "DATAUNIT". MDDIMN, MDUNIT
+ * and MNUCNV are set by the client (at most 13, 12 and 5). Unit codes and
+ * factors are indexed (dimension, unit): DUUNIT(13,12) is DUUNIT[12][13], unit
+ * u of dimension d is DUUNIT[u-1][d-1]; unit 1 of a dimension is its base
+ * unit (value in base = value x DUCFAC, + DUTFAC of the unit's position for
+ * temperatures). Slots never filled hold zero bytes. UCNVAL: values that a
+ * conversion leaves alone, NNUCNV of them. */
+struct volmar_uduntx {
+  int32_t IDUFIL, MDDIMN, MDUNIT;
+  char DUDIMN[13][4];
+  char DUUNIT[12][13][4];
+  double DUCFAC[12][13];
+  double DUTFAC[13];
+  int32_t NDUNDC[12][13];
+  int32_t NNUCNV, MNUCNV;
+  float UCNVAL[5];
+};
+extern struct volmar_uduntx uduntx_;
+
+/* Data types, loaded once from the member "DATATYPE" by udtatr. Initial
+ * values: MDTYPE 110, the integer arrays -999, the codes blank, DTSRCH zero
+ * bytes. IDTMIS: missing data allowed 1, not 0, -1 not given; IDTWRT: process
+ * code "PP" 0, "FC" 1, -1 not given. */
+struct volmar_udtypx {
+  int32_t IDTFIL, MDTYPE, NDTYPE;
+  int32_t IDTMIS[110], NDTVAL[110], NDTADD[110], IDTWRT[110];
+  char DTCODE[110][4], DTDIMN[110][4], DTUNIT[110][4], DTTIME[110][4];
+  char DTSRCH[4];
+};
+extern struct volmar_udtypx udtypx_;
+
 #ifdef __cplusplus
 }
 #endif

@@ -16,6 +16,11 @@ extern "C" {
  * SHEFCOPY; a number outside 0-99 is stored as -1 (the stream is off). */
 void shsavu_(const char* cmd, int32_t* lun, size_t cmd_len);
 
+/* Decodes the registered input stream to the output stream: .A, .B and .E
+ * messages with revisions and continuations; numbered messages on the error
+ * stream. The units must be registered first. */
+void shdcod_(void);
+
 /* The current local date from the system clock: four-digit year, month 1-12,
  * day of the month. */
 void shcurd(int* yr, int* mo, int* da);

@@ -37,6 +37,8 @@ std::string_view text_of_line() {
 }
 bool line_empty() { return g_lend < g_lbeg; }
 
+bool g_stopped = false;  // the scan went below 0 since the reader started
+
 void fill_buffer() {
   g_line.fill(' ');
   g_line[0] = ':';
@@ -49,6 +51,7 @@ void initialize(Scan& s) {
   g_lbeg = 4;
   g_lend = 3;
   g_count = 0;
+  g_stopped = false;
   g_in = get_unit(Stream::In);
   g_err = get_unit(Stream::Error);
   g_copy = get_unit(Stream::Copy);
@@ -155,6 +158,7 @@ void shline(LineCmd cmd, Scan& s) {
 }
 
 std::int32_t line_begin() { return g_lbeg; }
+bool reader_stopped(const Scan& s) { return g_stopped || s.khpos < 0; }
 std::int32_t line_count() { return g_count; }
 
 void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineSize> line) {
@@ -190,6 +194,7 @@ void shgetk(Scan& s) {
   bool comment = false;
   for (;;) {
     if (s.khpos <= 0) {
+      if (s.khpos < 0) g_stopped = true;
       s.khpos = kEndOfInput;
       s.khar = ':';
       return;

@@ -49,6 +49,9 @@ void shline(LineCmd cmd, Scan& s);
 // Trims a freshly read line in `line` (positions 1..1004 are line[0..1003]).
 void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineSize> line);
 std::int32_t line_begin();  // LBEG of the current line: its column 1
+// Whether the scan went below 0 (read error, error limit, parameter file)
+// since the reader was initialised.
+bool reader_stopped(const Scan& s);
 std::int32_t line_count();
 
 void shgetk(Scan& s);
@@ -181,6 +184,15 @@ void shoza1(Scan& s, Date6& n);      // observation date of a .A or .B value in 
 void shoze1(Scan& s, std::int32_t iunit, std::int32_t intval, std::int32_t& itmser, Date6& t);
 void shoze2(Scan& s, std::int32_t iunit, const Date6& t, Date6& n);
 void shhrfx(std::int32_t& iyr, std::int32_t& imo, std::int32_t& ida, std::int32_t& ihr);
+
+// ---- message decoding -------------------------------------------------------------
+// Decodes the whole registered input (.A, .B and .E messages) to the output.
+void shdcod();
+struct DecodeOutcome {
+  bool stopped = false;       // before the end of the input: read error, error limit, parameter file
+  bool write_failed = false;  // a value could not be written (message 70)
+};
+DecodeOutcome last_decode_outcome();  // of the latest shdcod
 
 // ---- decoded-value output -----------------------------------------------------------
 enum class FormCmd { PutValue, GetValue, Initialize };
