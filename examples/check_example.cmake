@@ -1,7 +1,7 @@
 # Runs the example program on its bundled input and checks its printed output:
 # the page header, the counted lines, the error banner for the bad card, the
 # end-of-run summary and the completion code 8 as the exit status.
-execute_process(COMMAND ${PROG} INPUT_FILE ${DIR}/example_input.txt WORKING_DIRECTORY ${DIR}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env APPS_DEFAULTS=example.tokens ${PROG} INPUT_FILE ${DIR}/example_input.txt WORKING_DIRECTORY ${DIR}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 set(want_lines
   "^1\\* PROGRAM EXAMPLE  \\(VERSION: 1.0        - 12/21/26\\) \\*"

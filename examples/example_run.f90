@@ -1,9 +1,12 @@
 ! Example batch program: a small client of libvolmar, written as the forecast
-! system's programs are. It stores its identity, reads its command cards with
+! system's programs are. It stores its identity, starts up (the card input and
+! printer files are asked for on standard input; the answers "tty" keep both
+! on the terminal), reads its command cards with
 ! the free-format field reader, prints a page of river stages with counted
 ! lines and page headers, reports a bad value through the error accounting
 ! followed by its own message line, and ends through the end-of-run summary,
-! whose completion code becomes its exit status.
+! after the close-out of its units and locks; the completion code becomes its
+! exit status.
 program example_run
   implicit none
   integer lp, icd, lpd, lpe, icdpun, lsys
@@ -15,6 +18,7 @@ program example_run
   integer ncards, numerr
 
   call set_upvrsx('1.0', '12/21/26', 'EXAMPLE', 0, 'GNU', 'UTIL')
+  call uprimo
   numerr = 0
   ncards = 0
   lchar = 2            ! capacity of CHR in 4-character words
@@ -43,5 +47,6 @@ program example_run
   end do
   call uline(lp, 2)
   write (lp, '(''0'',2X,''CARDS READ:'',I4,''   ERRORS:'',I4)') ncards, numerr
+  call uprimc
   call ustop(lp, 0)
 end program

@@ -7,9 +7,9 @@ bash scripts/install-deps.sh || exit 1
 echo "== configuring and building the library and the example program"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
 cmake --build build -j"$(nproc)" --target example_run || exit 1
-echo "== examples/example_run < examples/example_input.txt"
+echo "== APPS_DEFAULTS=example.tokens examples/example_run < examples/example_input.txt"
 cd examples
-../build/example_run < example_input.txt
+APPS_DEFAULTS=example.tokens ../build/example_run < example_input.txt
 status=$?
 echo "== example_run exit status: $status"
 if [ "$status" -eq 8 ]; then

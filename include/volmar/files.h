@@ -86,6 +86,15 @@ void udacpy_(const int32_t* lprint, const int32_t* nunit, const int32_t* nunin, 
              const int32_t* nrec1, const int32_t* nrecl, const int32_t* larray, int32_t* array, int32_t* numdsn,
              int32_t* nrtin, int32_t* nrtout, int32_t* istat);
 
+/* Program start-up and close-out, and the prompt routines. */
+void uprimo_(void);
+void uprimo_look_(void);
+void uprimc_(void);
+void uprimr_(const char* stmt, const char* fmt, const int32_t* avun, int32_t* iun, size_t stmt_len, size_t fmt_len);
+void uprimw_(const char* stmt, const char* fmt, const int32_t* avun, int32_t* iun, size_t stmt_len, size_t fmt_len);
+void uprimt_(const char* filnam, const char* fmt, const int32_t* avun, int32_t* iun, size_t filnam_len,
+             size_t fmt_len);
+
 #ifdef __cplusplus
 }
 #endif

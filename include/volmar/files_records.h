@@ -72,6 +72,22 @@ extern struct volmar_udaiox udaiox_;
 struct volmar_udacpx { int32_t ICPDMY, IDAIOE; };
 extern struct volmar_udacpx udacpx_;
 
+/* Units of the SHEF programs, set by the client; close-out closes LCHN and JCHN. */
+struct volmar_luns { int32_t LCHN, JCHN, KCHN, MCHN, MREC, ICHER; };
+extern struct volmar_luns luns_;
+
+/* Units of the ensemble files of the client programs. */
+struct volmar_eunit { int32_t KEPARM, KESCRA, KEPERM[5], KESTBL; };
+extern struct volmar_eunit eunit_;
+
+/* Units for client programs; KDSRCF is the unit of the control file VIRN.CONTROL. */
+struct volmar_dsunts { int32_t KDSADP, KDSSFC, KDSHMF, KDSRCF, KDSAID, KDSMID; };
+extern struct volmar_dsunts dsunts_;
+
+/* Debug switches of client programs; IOPDBG is the unit of their debug lines. */
+struct volmar_pudbug { int32_t IOPDBG, IPTRCE, NDBUG; float PDBUG[20]; int32_t IPALL; };
+extern struct volmar_pudbug pudbug_;
+
 #ifdef __cplusplus
 }
 #endif

@@ -103,6 +103,11 @@ struct volmar_udtypx {
 };
 extern struct volmar_udtypx udtypx_;
 
+/* Index control of the parametric database: USERPP holds the user as two
+ * reals (start-up stores it for the preprocessor initialisation program). */
+struct volmar_ppxctl { int32_t MXPXRC, MXPTYP, NMPTYP, NMPFIL, IPXRC1; float USERPP[2]; int32_t IPXDUM; };
+extern struct volmar_ppxctl ppxctl_;
+
 #ifdef __cplusplus
 }
 #endif

@@ -43,6 +43,10 @@ alignas(32) constinit volmar_udsatx udsatx_ = initial_udsatx();
 alignas(32) constinit volmar_ufldcx ufldcx_ = initial_ufldcx();
 alignas(32) volmar_udaiox udaiox_ = {1};
 alignas(32) volmar_udacpx udacpx_ = {0, 1};
+alignas(32) volmar_luns luns_ = {};
+alignas(32) volmar_eunit eunit_ = {};
+alignas(32) volmar_dsunts dsunts_ = {};
+alignas(32) volmar_pudbug pudbug_ = {};
 }
 
 static_assert(sizeof(volmar_updaio) == 4 * (6 + 256 + 1));
@@ -55,3 +59,6 @@ static_assert(offsetof(volmar_udsatx, DSEROP) == 173 && sizeof(volmar_udsatx) ==
 static_assert(offsetof(volmar_ufldcx, LRECLX) == 800 && offsetof(volmar_ufldcx, DUNITX) == 1592);
 static_assert(sizeof(volmar_ufldcx) == 1596);
 static_assert(sizeof(volmar_udaiox) == 4 && sizeof(volmar_udacpx) == 8);
+static_assert(sizeof(volmar_luns) == 24 && sizeof(volmar_dsunts) == 24);
+static_assert(offsetof(volmar_eunit, KESTBL) == 28 && sizeof(volmar_eunit) == 32);
+static_assert(offsetof(volmar_pudbug, PDBUG) == 12 && offsetof(volmar_pudbug, IPALL) == 92);

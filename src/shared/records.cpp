@@ -11,6 +11,7 @@ alignas(32) volmar_suoptx suoptx_;
 alignas(32) volmar_sudbgx sudbgx_;
 alignas(32) volmar_sutmrx sutmrx_;
 alignas(32) volmar_surunx surunx_;
+alignas(32) volmar_ppxctl ppxctl_;
 }
 
 // Layouts must match the COMMON blocks that Fortran clients declare.
@@ -34,3 +35,4 @@ VOLMAR_OFFSET(volmar_sudbgx, ISDRTN, 66 * 4 + 320);
 static_assert(sizeof(volmar_sudbgx) == 67 * 4 + 320);
 static_assert(sizeof(volmar_sutmrx) == 5 * 4);
 static_assert(sizeof(volmar_surunx) == 4 * 4);
+static_assert(offsetof(volmar_ppxctl, USERPP) == 5 * 4 && sizeof(volmar_ppxctl) == 8 * 4);
