@@ -3,6 +3,7 @@
 // transcript, database files written and checked with Python's struct.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,6 +239,25 @@ TEST_F(Gravilon, CalibrationBlocksAndMenuOptions) {
   EXPECT_EQ(Lines(got.begin() + bytes + 1, got.begin() + bytes + 4),
             (Lines{"   0.0   0.0", " CONTENTS OF RECORD      1, WORDS     61 THRU     62, IN 10(1X,I5) FORMAT",
                    "    -8     3"}));
+}
+
+TEST_F(Gravilon, TheProgramStartsUpAndCopiesListingsToThePunchFile) {
+  fs::create_directory("locks");
+  env_.set("locks_dir", path("locks"));
+  std::ofstream("answers") << "TTY\nTTY\npunch.txt\nVIEW\n4\n1\n1\nPRINT\n3\n24 25\n0 0\n0\n0\n";
+  const std::string cmd = std::string(VOLMAR_BUILD_DIR) + "/gravilon < answers > out.txt 2> err.txt";
+  const int ws = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(ws));
+  EXPECT_EQ(WEXITSTATUS(ws), 0);
+  const Lines out = volmar_test::read_lines(path("out.txt"));
+  EXPECT_NE(std::find(out.begin(), out.end(), " RECORD      3 SUCCESSFULLY READ FROM UNIT  20"), out.end());
+  EXPECT_EQ(volmar_test::read_lines(path("err.txt")), Lines{});
+  // The punch file holds the listing and the end line only.
+  EXPECT_EQ(volmar_test::read_lines(path("punch.txt")),
+            (Lines{" CONTENTS OF RECORD      3, WORDS     24 THRU     25, IN 10(1X,I5) FORMAT", "   324   325",
+                   "0- PROCESSING COMPLETED -"}));
+  // The locks of start-up were taken on the lock directory.
+  EXPECT_FALSE(fs::is_empty(path("locks")));
 }
 
 }  // namespace
