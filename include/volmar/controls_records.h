@@ -73,6 +73,18 @@ struct volmar_urrrsc {
 };
 extern struct volmar_urrrsc urrrsc_;
 
+/* Identifier hashes: 20000 half-words each and the usable size in half-words
+ * (set by the client): the character-identifier hash PDHSHC and the
+ * integer-identifier hash PDHSHI, with their new-copy twins. */
+struct volmar_pdhshc { int16_t IPDHSC[20000]; int32_t MXHSHC; };
+extern struct volmar_pdhshc pdhshc_;
+struct volmar_urhshc { int16_t IURHSC[20000]; int32_t MURHSC; };
+extern struct volmar_urhshc urhshc_;
+struct volmar_pdhshi { int16_t IPDHSI[20000]; int32_t MXHSHI; };
+extern struct volmar_pdhshi pdhshi_;
+struct volmar_urhshi { int16_t IURHSI[20000]; int32_t MURHSI; };
+extern struct volmar_urhshi urhshi_;
+
 /* Enqueue flag: not 0 when the client asked for the database to be enqueued. */
 struct volmar_pdenqx { int32_t IPDENQ; };
 extern struct volmar_pdenqx pdenqx_;

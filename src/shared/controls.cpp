@@ -12,9 +12,13 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cardio/packing.hpp"
+#include "files/directories.hpp"
+#include "files/units.hpp"
+#include "shared/datatypes.hpp"
 #include "cardio/strings.hpp"
 #include "files/datasets.hpp"
 #include "frame/identity.hpp"
@@ -22,6 +26,7 @@
 #include "volmar/controls.h"
 #include "volmar/controls_records.h"
 #include "volmar/fixed_text.hpp"
+#include "volmar/files_records.h"
 #include "volmar/records.h"
 
 extern "C" {
@@ -36,6 +41,10 @@ alignas(32) volmar_pddtdr pddtdr_ = {};
 alignas(32) volmar_urpddt urpddt_ = {};
 alignas(32) volmar_pdrrsc pdrrsc_ = {};
 alignas(32) volmar_urrrsc urrrsc_ = {};
+alignas(32) volmar_pdhshc pdhshc_ = {};
+alignas(32) volmar_urhshc urhshc_ = {};
+alignas(32) volmar_pdhshi pdhshi_ = {};
+alignas(32) volmar_urhshi urhshi_ = {};
 alignas(32) volmar_pdenqx pdenqx_ = {};
 alignas(32) volmar_pdtrrx pdtrrx_ = {};
 }
@@ -60,6 +69,9 @@ VOLMAR_OFFSET(volmar_pdrrsc, INUSEF, 9 * 4);
 VOLMAR_OFFSET(volmar_pdrrsc, IPUSER, 10 * 4);
 static_assert(sizeof(volmar_pdrrsc) == 16 * 4 && sizeof(volmar_urrrsc) == 16 * 4);
 VOLMAR_OFFSET(volmar_urrrsc, LPUSER, 10 * 4);
+VOLMAR_OFFSET(volmar_pdhshc, MXHSHC, 40000);
+static_assert(sizeof(volmar_pdhshc) == 40004 && sizeof(volmar_urhshc) == 40004);
+static_assert(sizeof(volmar_pdhshi) == 40004 && sizeof(volmar_urhshi) == 40004);
 static_assert(sizeof(volmar_pdenqx) == 4);
 VOLMAR_OFFSET(volmar_pdtrrx, CHKMIN, 32 * 4);
 VOLMAR_OFFSET(volmar_pdtrrx, NVALPO, 92 * 4);
@@ -113,17 +125,206 @@ std::int32_t read_records(std::int32_t unit, std::int64_t first, std::int32_t nr
   return status;
 }
 
-// Observed-data type table (PDTRRX). Its loader reads the type definitions
-// through the data-type table reader, which is not part of the library yet:
-// until it is, the table stays as the client left it and the load succeeds.
-void pdtrrs(std::int32_t& istat) { istat = 0; }
-
 template <class Record>
 std::span<std::byte> bytes(Record& r) {
   return std::as_writable_bytes(std::span<Record, 1>(&r, 1));
 }
 
+// ---- direct-access writes -----------------------------------------------------------------
+// A record is written whole: the significant words, then zeros up to the
+// unit's record length (known once the unit is open, else from the database
+// file tables).
+
+std::size_t unit_words(std::int32_t unit) {
+  if (unit >= 1 && unit <= 256 && updaio_.UPRECL[unit - 1] > 0) return static_cast<std::size_t>(updaio_.UPRECL[unit - 1]);
+  std::string name(files::kNameLength, ' ');
+  std::int32_t lrecl = 0, ierr = 0;
+  files::udopen(unit, 6, FixedText{name.data(), name.size()}, lrecl, ierr);
+  return ierr == 0 && lrecl > 0 ? static_cast<std::size_t>(lrecl) : 0;
+}
+
+// Writes record REC of UNIT from the bytes SIG (at most one record's worth).
+std::int32_t write_record(std::int32_t unit, std::int64_t rec, std::span<const std::byte> sig) {
+  if (rec <= 0) return kRecordNotPositive;
+  if (rec > std::numeric_limits<std::int32_t>::max()) return kReadError;
+  std::vector<std::int32_t> words(std::max(unit_words(unit), (sig.size() + 3) / 4), 0);
+  std::memcpy(words.data(), sig.data(), std::min(sig.size(), 4 * words.size()));
+  return files::uwritt(unit, static_cast<std::int32_t>(rec), words);
+}
+
+// Writes NREC records from record FIRST, record k taking at most LRECL words
+// from word 1 + (k-1)*LRECL of SIG; stops at the first failure and returns it.
+std::int32_t write_records(std::int32_t unit, std::int64_t first, std::int32_t nrec, std::span<const std::byte> sig,
+                           std::int32_t lrecl) {
+  const std::size_t stride = 4 * static_cast<std::size_t>(std::max(lrecl, 0));
+  for (std::int32_t k = 0; k < nrec; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k) * stride;
+    const std::span<const std::byte> part = at < sig.size() ? sig.subspan(at, std::min(stride, sig.size() - at))
+                                                            : std::span<const std::byte>{};
+    if (const std::int32_t st = write_record(unit, first + k, part); st != 0) return st;
+  }
+  return 0;
+}
+
+// A count from the database beyond the capacity of its record: refused
+// before any record is written.
+bool beyond(const char* routine, const char* member, std::int32_t value, std::int32_t capacity, std::int32_t unit) {
+  if (value <= capacity) return false;
+  uio::write(unit, "('0*** ERROR - IN ',A,' - ',A,' (',I6,') EXCEEDS MAXIMUM (',I5,'). NOTHING WRITTEN.')",
+             {routine, member, value, capacity}, uio::kAll);
+  return true;
+}
+
 }  // namespace
+
+void pdtrrs(std::int32_t& istat) {
+  istat = 0;
+  volmar_pdtrrx& t = pdtrrx_;
+  // Slot 1 at 0 asks for these columns; class, output units and distribution are not wanted.
+  t.NVALPO[0] = t.IUMISS[0] = t.IRSUNT[0] = t.LFIELD[0] = t.NUMDEC[0] = 0;
+  t.CHKMIN[0] = t.CHKMAX[0] = 0.0f;
+  std::array<std::int32_t, kMaxTypes> iclass{};
+  iclass[0] = -99;
+  std::array<char, 4 * kMaxTypes> untout{}, distrb{};
+  std::memcpy(untout.data(), "NONE", 4);
+  std::memcpy(distrb.data(), "NONE", 4);
+  auto text = [](std::int32_t* words) { return reinterpret_cast<char*>(words); };
+  udtrrs(std::clamp(t.MTYPE, 0, kMaxTypes), t.NTYPE,
+         {text(t.IRTYPE), iclass.data(), t.NVALPO, text(t.IUMISS), text(t.IRSUNT), untout.data(), distrb.data(),
+          t.LFIELD, t.NUMDEC, t.CHKMIN, t.CHKMAX},
+         istat);
+}
+
+void pddeq() {
+  uio::write(ionum_.IPR, "(' >>>>> SUBROUTINE  PDDEQ  ENTERED - ','CURRENTLY STUBBED OFF')", {}, uio::kAll);
+}
+
+void wppdco(std::int32_t& istat) {
+  if (udebug_.IPDTR > 0) uio::write(udebug_.IOGDB, "(' *** ENTER WPPDCO')", {}, uio::kAll);
+  istat = 0;
+  const bool twin = new_copy();
+  std::int32_t unit = twin ? urunts_.KURSIF : pdunts_.KPDSIF;
+  volmar_pdsifc sifc{};  // the twin has the same layout
+  std::memcpy(&sifc, twin ? static_cast<const void*>(&ursifc_) : &pdsifc_, sizeof sifc);
+  const std::span<const std::byte> sifc_words = twin ? bytes(ursifc_) : bytes(pdsifc_);
+  const std::span<const std::byte> ddfc = twin ? bytes(urpddd_) : bytes(pdddfc_);
+  const std::span<const std::byte> dir = twin ? bytes(urpddt_) : bytes(pddtdr_);
+  const std::int32_t lrecl = sifc.LRCPDI;
+  auto done = [&] {
+    if (udebug_.IPDTR > 0) uio::write(udebug_.IOGDB, "(' *** EXIT WPPDCO : ISTAT=',I3)", {istat}, uio::kAll);
+  };
+  if (beyond("WPPDCO", "NWDCTL", sifc.NWDCTL, 16, uio_.LP) || beyond("WPPDCO", "NUMDDF", sifc.NUMDDF, kMaxDailyFiles, uio_.LP) ||
+      beyond("WPPDCO", "NMDTYP", sifc.NMDTYP, kMaxTypes, uio_.LP)) {
+    istat = 1;
+    return done();
+  }
+  struct Part {
+    const char* name;
+    std::int64_t first;
+    std::int32_t nrec;
+    std::span<const std::byte> words;
+  };
+  const std::int32_t n1 = iunrcd(sifc.NWDCTL, lrecl);
+  const Part parts[] = {
+      {"SIF", 1, n1, sifc_words},
+      {"DAILY DATA FILE CONTROL", std::int64_t{n1} + 1, iunrcd(4 * sifc.NUMDDF, lrecl), ddfc},
+      {"DAILY DATA FILE DIRECTORY", sifc.IPTTYP, iunrcd(12 * sifc.NMDTYP, lrecl), dir},
+  };
+  for (const Part& p : parts) {
+    if (p.nrec == 0) {
+      uio::write(uio_.LP, "('0**ERROR** IN WPPDCO - NUMBER OF ',A,' RECORDS TO BE ','WRITTEN TO UNIT ',I2,' IS ZERO.')",
+                 {p.name, unit}, uio::kAll);
+      istat = 1;
+      return done();
+    }
+    if ((istat = write_records(unit, p.first, p.nrec, p.words, lrecl)) != 0) break;
+  }
+  if (istat == 0) {
+    unit = twin ? urunts_.KURRRS : pdunts_.KPDRRS;
+    // The normal copy's in-use flag is cleared whichever set is written, and
+    // the new copy's own flag with it, so a finished run leaves neither set.
+    pdrrsc_.INUSEF = 0;
+    if (twin) urrrsc_.INUSFL = 0;
+    istat = write_record(unit, 1, twin ? bytes(urrrsc_) : bytes(pdrrsc_));
+    if (istat == 0 && pdenqx_.IPDENQ != 0) pddeq();
+  }
+  if (istat != 0)
+    uio::write(uio_.LP, "('0**ERROR** IN WPPDCO - WRITING PPDB CONTROLS TO UNIT ',I2,'.')", {unit}, uio::kAll);
+  done();
+}
+
+void wpdhsh(std::int32_t idxtyp, std::int32_t& istat) {
+  constexpr std::int32_t kHashSize = 20000, kWorkHalfWords = 32;
+  if (udebug_.IPDTR > 0) uio::write(udebug_.IOGDB, "(' *** ENTER WPDHSH')", {}, uio::kAll);
+  istat = 0;
+  const bool twin = new_copy();
+  const std::int32_t unit = twin ? urunts_.KURSIF : pdunts_.KPDSIF;
+  const volmar_pdsifc& sifc = *reinterpret_cast<const volmar_pdsifc*>(twin ? static_cast<const void*>(&ursifc_) : &pdsifc_);
+  auto done = [&] {
+    if (udebug_.IPDTR > 0) uio::write(udebug_.IOGDB, "(' *** EXIT WPDHSH : ISTAT=',I3)", {istat}, uio::kAll);
+  };
+  auto zero = [&](const char* item) {
+    uio::write(uio_.LP, "('0*** ERROR - IN WPDHSH - ',A,' TO BE ','WRITTEN IS ZERO.')", {item}, uio::kAll);
+    istat = 2;
+    done();
+  };
+  if (unit == 0) return zero("UNIT NUMBER FOR FILE");
+  const std::int32_t h = 2 * sifc.LRCPDI, m = sifc.NHASHR;
+  if (h <= 0) return zero("LENGTH OF RECORDS");
+  if (m <= 0) return zero("SIZE OF INDEX ARRAY");
+  if (beyond("WPDHSH", "NHASHR", m, kHashSize, uio_.LP)) {
+    istat = 2;
+    return done();
+  }
+  const std::int32_t usable = std::clamp(twin ? urhshc_.MURHSC : pdhshc_.MXHSHC, 0, kHashSize);
+  std::int32_t nrec = iunrcd(m, h);
+  const std::int64_t nwords = std::int64_t{nrec} * h;
+  bool merge = false;
+  std::int32_t ipos = 0, npos = 0;
+  if (nwords > usable) {
+    if (h > kWorkHalfWords) {
+      uio::write(uio_.LP,
+                 "('0*** ERROR - IN WPDHSH - LENGTH OF RECORD TO BE ','WRITTEN (',I3,') EXCEEDS LENGTH OF WORK ARRAY (',"
+                 "I3,').')",
+                 {h, kWorkHalfWords}, uio::kAll);
+      istat = 2;
+      return done();
+    }
+    merge = true;
+    --nrec;
+    ipos = nrec * h;
+    npos = m - ipos;
+  }
+  if (udebug_.IPDDB > 0)
+    uio::write_list(udebug_.IOGDB, {" NREC=", nrec, " LRCPD2=", h, " NWORDS=", static_cast<std::int32_t>(nwords),
+                                    " MHASHR=", usable, " ILAST=", merge ? 1 : 0}, uio::kAll);
+  // One hash: NREC whole records from FIRST, then the merged last record.
+  auto write_hash = [&](const std::int16_t* hash, std::int64_t first) -> std::int32_t {
+    const std::span<const std::byte> all(reinterpret_cast<const std::byte*>(hash), 2 * static_cast<std::size_t>(kHashSize));
+    std::int32_t st = write_records(unit, first, nrec, all, sifc.LRCPDI);
+    if (st != 0 || !merge) return st;
+    const std::int64_t irec = first + nrec;
+    if (udebug_.IPDDB > 0)
+      uio::write_list(udebug_.IOGDB, {" IREC=", static_cast<std::int32_t>(irec), " IPOS=", ipos, " NPOS=", npos},
+                      uio::kAll);
+    std::vector<std::byte> record(std::max<std::size_t>(4 * unit_words(unit), 2 * kWorkHalfWords));
+    st = read_record(unit, irec, record);
+    if (st != 0) return st;
+    std::memcpy(record.data(), hash + ipos, 2 * static_cast<std::size_t>(npos));
+    return write_record(unit, irec, record);
+  };
+  std::int32_t st = 0;
+  if (idxtyp != 2) st = write_hash(twin ? urhshc_.IURHSC : pdhshc_.IPDHSC, sifc.IH8CHR);
+  if (st == 0 && idxtyp != 1) st = write_hash(twin ? urhshi_.IURHSI : pdhshi_.IPDHSI, sifc.IHINRC);
+  if (st != 0) {
+    // Any failing transfer, a record number that is not positive included.
+    istat = 1;
+    if (udebug_.IPDDB > 0)
+      uio::write(udebug_.IOGDB, "('0*** ERROR - IN WPDHSH - WRITING PPDB HASH RECORDS ','TO UNIT ',I2,'.')", {unit},
+                 uio::kAll);
+  }
+  done();
+}
 
 std::int32_t iunrcd(std::int32_t nwords, std::int32_t lrecl) {
   if (nwords <= 0 || lrecl <= 0) return 0;
@@ -218,5 +419,9 @@ std::int32_t ipdckd_(const char* dtype, std::size_t dtype_len) {
   return volmar::shared::ipdckd({dtype, dtype_len});
 }
 void rppdco_(std::int32_t* istat) { volmar::shared::rppdco(*istat); }
+void pdtrrs_(std::int32_t* istat) { volmar::shared::pdtrrs(*istat); }
+void wppdco_(std::int32_t* istat) { volmar::shared::wppdco(*istat); }
+void wpdhsh_(const std::int32_t* idxtyp, std::int32_t* istat) { volmar::shared::wpdhsh(*idxtyp, *istat); }
+void pddeq_() { volmar::shared::pddeq(); }
 
 }  // extern "C"

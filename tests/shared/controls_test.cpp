@@ -18,6 +18,7 @@
 #include "shared/controls.hpp"
 #include "support/capture.hpp"
 #include "support/env.hpp"
+#include "support/temp_dir.hpp"
 #include "support/words.hpp"
 #include "volmar/controls_records.h"
 #include "volmar/files_records.h"
@@ -59,9 +60,26 @@ struct ControlFiles {
   }
 };
 
+// The observed data types that rppdco loads: two pairs of "RRSTYPE2"
+// (description, data: type, class, time, missing units, input and output
+// units, distribution, field length, decimals, check limits by column).
+const char* const kRrsType2 =
+    "* OBSERVED DATA TYPES\n"
+    "     RIVER STAGE\n"
+    "STG  STG INST NONE FT   M    NORM 6 2  -10  99999.00\n"
+    "     MEAN DAILY FLOW\n"
+    "QME  MNQ MEAN MSNG CFS  CMS  LOG  7 0    0   500000.\n";
+
 class Controls : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(sys_.ok());
+    write_member(sys_.str());
+    env_.set("vtq_sys_dir", sys_.str());
+    volmar::files::forget_directories();
+    uiox_.LSYS = 3;
+    pdtrrx_ = {};
+    pdtrrx_.MTYPE = 30;
     for (int u : {kLp, kLpe, kDebug}) out_.open(u);
     uio_.LP = kLp;
     uio_.LPE = kLpe;
@@ -92,7 +110,13 @@ class Controls : public ::testing::Test {
     std::int32_t ierr;
     volmar::cardio::qdlerr("I", "", 0, ierr);
   }
+  static void write_member(const std::string& dir) {
+    std::FILE* m = std::fopen((dir + "/RRSTYPE2").c_str(), "w");
+    std::fputs(kRrsType2, m);
+    std::fclose(m);
+  }
   void TearDown() override {
+    volmar::files::forget_directories();
     uio_ = {};
     uiox_.LP = 6;
     udebug_ = {};
@@ -139,7 +163,21 @@ class Controls : public ::testing::Test {
     return l;
   }
 
+  // Record REC of UNIT as it stands on the file.
+  std::vector<std::byte> get(int unit, std::int32_t rec) {
+    std::vector<std::byte> r(kRecWords * 4);
+    EXPECT_EQ(uio::read_direct(unit, rec, r), uio::kOk);
+    return r;
+  }
+  static std::vector<std::byte> image(const void* words, std::size_t nbytes) {
+    std::vector<std::byte> r(kRecWords * 4);
+    std::memcpy(r.data(), words, std::min(nbytes, r.size()));
+    return r;
+  }
+
   volmar_test::Printout out_;
+  volmar_test::TempDir sys_{"volmar_ctl_sys_"};
+  volmar_test::EnvSaver env_;
 };
 
 // Five types: a duplicate code, a link to another entry and a link outside
@@ -301,6 +339,7 @@ TEST_F(Controls, UnitsOpenFromTheDatabaseFileTables) {
   std::fprintf(list, "unit%d %d 0 0 %d\nunit%d %d 0 0 %d\n", kSif, kSif, kRecWords * 4, kRrs, kRrs, kRecWords * 4);
   std::fclose(list);
   std::fclose(std::fopen((dir + "/FS5FLDCB").c_str(), "w"));
+  write_member(dir);
   volmar_test::EnvSaver env;
   env.set("vtq_sys_dir", dir);
   env.set("kud_fs5files", dir);
@@ -341,6 +380,203 @@ TEST_F(Controls, InUseFlagWarnsAndEnqueueFlagFlips) {
                                " *** EXIT RPPDCO : ISTAT  0",
                                " EXIT IPDCKD - ITYPE=PP24 IPDCKD=   3",
                            }));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the observed-data type table --------------------------------------------------------
+
+TEST_F(Controls, LoadsTheObservedDataTypeTable) {
+  write_files(kSif, kRrs, five_types(), 4);
+  pdtrrx_.MTYPE = 99;  // clamped to the table's 30 slots
+  std::int32_t istat = -7;
+  rppdco(istat);
+  ASSERT_EQ(istat, 0);
+  const volmar_pdtrrx& t = pdtrrx_;
+  EXPECT_EQ(t.NTYPE, 2);
+  auto text = [](const std::int32_t* w, int i) { return std::string(reinterpret_cast<const char*>(w + i), 4); };
+  EXPECT_EQ(text(t.IRTYPE, 0) + text(t.IRTYPE, 1) + text(t.IRTYPE, 2), "STG QME ????");
+  EXPECT_EQ(text(t.IRSUNT, 0) + text(t.IRSUNT, 1), "FT  CFS ");   // the input units
+  EXPECT_EQ(text(t.IUMISS, 0) + text(t.IUMISS, 1), "NONEMSNG");
+  EXPECT_EQ((std::vector<int>{t.NVALPO[0], t.NVALPO[1], t.NVALPO[2]}), (std::vector<int>{2, 3, -1}));  // time code
+  EXPECT_EQ((std::vector<int>{t.LFIELD[0], t.LFIELD[1], t.NUMDEC[0], t.NUMDEC[1]}), (std::vector<int>{6, 7, 2, 0}));
+  EXPECT_EQ((std::vector<float>{t.CHKMIN[0], t.CHKMAX[0], t.CHKMIN[1], t.CHKMAX[1], t.CHKMIN[2]}),
+            (std::vector<float>{-10.0f, 99999.0f, 0.0f, 500000.0f, -999.0f}));
+}
+
+// ---- writing the preprocessor controls back ------------------------------------------------
+
+TEST_F(Controls, WritesTheControlsBackWholeAndClearsTheInUseFlag) {
+  ControlFiles f = five_types();
+  f.rrsc.INUSEF = 1;
+  f.sifc.NUMDDF = 5;
+  write_files(kSif, kRrs, f, 4);
+  std::int32_t istat = -7;
+  rppdco(istat);
+  ASSERT_EQ(istat, 0);
+  // The run changes the controls; the file's records are overwritten with junk.
+  pdsifc_.INFREC = 77;
+  pdddfc_.IPDDFC[4][3] = 909;
+  pddtdr_.IDDTDR[4][23] = 4242;
+  const std::vector<std::byte> junk(kRecWords * 4, std::byte{0x5a});
+  for (int rec = 1; rec <= 7; ++rec) ASSERT_EQ(uio::write_direct(kSif, rec, junk), uio::kOk);
+  pdenqx_.IPDENQ = -1;
+  ionum_.IPR = kLp;
+  wppdco(istat);
+  EXPECT_EQ(istat, 0);
+  f.sifc.INFREC = 77;
+  f.ddfc[19] = 909;
+  f.dir[4 * 24 + 23] = 4242;
+  EXPECT_EQ(get(kSif, 1), image(&f.sifc, sizeof f.sifc));
+  EXPECT_EQ(get(kSif, 2), image(f.ddfc.data(), 64));
+  EXPECT_EQ(get(kSif, 3), image(f.ddfc.data() + 16, 16));  // 4 words, then zeros
+  const auto* dir = reinterpret_cast<const std::byte*>(f.dir.data());
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(get(kSif, 4 + k), image(dir + 64 * k, 64)) << k;
+  EXPECT_EQ(get(kSif, 7), image(dir + 192, 2 * (5 * 24 - 96)));  // the last entry words, then zeros
+  f.rrsc.INUSEF = 0;
+  EXPECT_EQ(get(kRrs, 1), image(&f.rrsc, sizeof f.rrsc));
+  const std::vector<std::string> l = lines(kLp);  // after rppdco's in-use warning
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back(), " >>>>> SUBROUTINE  PDDEQ  ENTERED - CURRENTLY STUBBED OFF");
+}
+
+TEST_F(Controls, WritingTheNewCopyClearsBothInUseFlags) {
+  ControlFiles f = five_types();
+  f.rrsc.INUSEF = 1;
+  write_files(kNewSif, kNewRrs, f, 4);
+  uordrx_.IAMORD = 1;
+  std::int32_t istat = -7;
+  rppdco(istat);
+  ASSERT_EQ(istat, 0);
+  pdrrsc_.INUSEF = 3;
+  wppdco(istat);
+  EXPECT_EQ(istat, 0);
+  EXPECT_EQ(pdrrsc_.INUSEF, 0);
+  EXPECT_EQ(urrrsc_.INUSFL, 0);
+  f.rrsc.INUSEF = 0;
+  EXPECT_EQ(get(kNewRrs, 1), image(&f.rrsc, sizeof f.rrsc));
+}
+
+TEST_F(Controls, WritingStopsAtZeroCountsOverfullCountsAndFailures) {
+  struct Case {
+    const char* what;
+    std::int32_t numddf, nmdtyp;
+    bool fault;
+    std::int32_t status;
+    std::string line;
+    bool sif_written;
+  };
+  const Case cases[] = {
+      {"no daily data files", 0, 5, false, 1,
+       "0**ERROR** IN WPPDCO - NUMBER OF DAILY DATA FILE CONTROL RECORDS TO BE WRITTEN TO UNIT 41 IS ZERO.", true},
+      {"no types", 2, 0, false, 1,
+       "0**ERROR** IN WPPDCO - NUMBER OF DAILY DATA FILE DIRECTORY RECORDS TO BE WRITTEN TO UNIT 41 IS ZERO.", true},
+      {"too many types", 2, 31, false, 1,
+       "0*** ERROR - IN WPPDCO - NMDTYP (    31) EXCEEDS MAXIMUM (   30). NOTHING WRITTEN.", false},
+      {"too many files", 6, 5, false, 1,
+       "0*** ERROR - IN WPPDCO - NUMDDF (     6) EXCEEDS MAXIMUM (    5). NOTHING WRITTEN.", false},
+      {"write fails", 2, 5, true, 3, "0**ERROR** IN WPPDCO - WRITING PPDB CONTROLS TO UNIT 41.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_files(kSif, kRrs, five_types(), 4);
+    const std::vector<std::byte> rec1 = get(kSif, 1), rec4 = get(kSif, 4);
+    pdsifc_ = five_types().sifc;
+    pdsifc_.NUMDDF = c.numddf;
+    pdsifc_.NMDTYP = c.nmdtyp;
+    pdsifc_.INFREC = 555;  // shows whether record 1 was written
+    pdrrsc_.INUSEF = 9;
+    if (c.fault) uio::inject_fault(uio::Op::Write, 1, 77);
+    std::int32_t istat = -7;
+    wppdco(istat);
+    EXPECT_EQ(istat, c.status);
+    EXPECT_EQ(get(kSif, 1) != rec1, c.sif_written);
+    EXPECT_EQ(get(kSif, 4), rec4);  // the directory never reached
+    EXPECT_EQ(pdrrsc_.INUSEF, 9);
+    const std::vector<std::string> l = lines(kLp);
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.back(), c.line);
+    close_unit(kSif);
+    close_unit(kRrs);
+  }
+}
+
+// ---- identifier hashes ---------------------------------------------------------------------
+
+// 100 entries in 16-word (32 half-word) records with a usable size of 100:
+// three records whole, the fourth merged into the record on file.
+TEST_F(Controls, HashesWrittenWholeAndTheLastRecordMerged) {
+  for (std::int32_t idxtyp : {0, 1, 2}) {
+    SCOPED_TRACE(idxtyp);
+    open_direct(kSif);
+    const std::vector<std::byte> old(kRecWords * 4, std::byte{0x11});
+    for (int rec = 20; rec <= 27; ++rec) ASSERT_EQ(uio::write_direct(kSif, rec, old), uio::kOk);
+    pdsifc_ = five_types().sifc;  // LRCPDI 16, NHASHR 100, IH8CHR 20, IHINRC 30
+    pdsifc_.IHINRC = 24;
+    pdhshc_.MXHSHC = 100;
+    for (int i = 0; i < 20000; ++i) {
+      pdhshc_.IPDHSC[i] = static_cast<std::int16_t>(i + 1);
+      pdhshi_.IPDHSI[i] = static_cast<std::int16_t>(-(i + 1));
+    }
+    std::int32_t istat = -7;
+    wpdhsh(idxtyp, istat);
+    EXPECT_EQ(istat, 0);
+    for (int h = 0; h < 2; ++h) {
+      const bool written = h == 0 ? idxtyp != 2 : idxtyp != 1;
+      const std::int16_t* hash = h == 0 ? pdhshc_.IPDHSC : pdhshi_.IPDHSI;
+      const int first = h == 0 ? 20 : 24;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(get(kSif, first + k), written ? image(hash + 32 * k, 64) : old) << h << " " << k;
+      std::vector<std::byte> merged = old;
+      if (written) std::memcpy(merged.data(), hash + 96, 8);  // half-words 1-4, the rest kept
+      EXPECT_EQ(get(kSif, first + 3), merged) << h;
+    }
+    close_unit(kSif);
+  }
+}
+
+TEST_F(Controls, HashWriteRefusalsAndFailures) {
+  struct Case {
+    const char* what;
+    std::int32_t unit, lrcpdi, nhashr, ih8chr;
+    std::int32_t status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no unit", 0, 16, 100, 20, 2, "0*** ERROR - IN WPDHSH - UNIT NUMBER FOR FILE TO BE WRITTEN IS ZERO."},
+      {"no length", kSif, 0, 100, 20, 2, "0*** ERROR - IN WPDHSH - LENGTH OF RECORDS TO BE WRITTEN IS ZERO."},
+      {"no size", kSif, 16, 0, 20, 2, "0*** ERROR - IN WPDHSH - SIZE OF INDEX ARRAY TO BE WRITTEN IS ZERO."},
+      {"record too long to merge", kSif, 32, 100, 20, 2,
+       "0*** ERROR - IN WPDHSH - LENGTH OF RECORD TO BE WRITTEN ( 64) EXCEEDS LENGTH OF WORK ARRAY ( 32)."},
+      {"hash beyond its array", kSif, 16, 20001, 20, 2,
+       "0*** ERROR - IN WPDHSH - NHASHR ( 20001) EXCEEDS MAXIMUM (20000). NOTHING WRITTEN."},
+      // a record number that is not positive fails like any transfer
+      {"record 0", kSif, 16, 64, 0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_direct(kSif);
+    pdunts_.KPDSIF = c.unit;
+    pdsifc_ = five_types().sifc;
+    pdsifc_.LRCPDI = c.lrcpdi;
+    pdsifc_.NHASHR = c.nhashr;
+    pdsifc_.IH8CHR = c.ih8chr;
+    pdhshc_.MXHSHC = 100;
+    std::int32_t istat = -7;
+    wpdhsh(0, istat);
+    EXPECT_EQ(istat, c.status);
+    const std::vector<std::string> l = lines(kLp);
+    if (c.line.empty()) {
+      EXPECT_TRUE(l.empty() || l.back().find("WPDHSH") == std::string::npos);
+    } else {
+      ASSERT_FALSE(l.empty());
+      EXPECT_EQ(l.back(), c.line);
+    }
+    pdunts_.KPDSIF = kSif;
+    close_unit(kSif);
+  }
 }
 
 }  // namespace
