@@ -20,6 +20,10 @@ void pdtrrs_(int32_t* istat);
 void wppdco_(int32_t* istat);
 /* Writes the identifier hashes: IDXTYP 0 both, 1 the character hash, 2 the integer hash. */
 void wpdhsh_(const int32_t* idxtyp, int32_t* istat);
+/* Writes the parametric controls: index records and parameter-file headers. */
+void wpppco_(int32_t* istat);
+/* Writes the processed-database controls: limits, data-type table, time-series controls. */
+void wpdbco_(int32_t* istat);
 /* Dequeue placeholder: prints one line on IPR of IONUM. */
 void pddeq_(void);
 

@@ -28,6 +28,7 @@
 #include "volmar/fixed_text.hpp"
 #include "volmar/files_records.h"
 #include "volmar/records.h"
+#include "volmar/shared_records.h"
 
 extern "C" {
 alignas(32) volmar_uordrx uordrx_ = {};
@@ -46,6 +47,20 @@ alignas(32) volmar_urhshc urhshc_ = {};
 alignas(32) volmar_pdhshi pdhshi_ = {};
 alignas(32) volmar_urhshi urhshi_ = {};
 alignas(32) volmar_pdenqx pdenqx_ = {};
+alignas(32) volmar_ppunts ppunts_ = {};
+alignas(32) volmar_urxctl urxctl_ = {};
+alignas(32) volmar_ppdtdr ppdtdr_ = {};
+alignas(32) volmar_urppdt urppdt_ = {};
+alignas(32) volmar_ppmctl ppmctl_ = {};
+alignas(32) volmar_urppmc urppmc_ = {};
+alignas(32) volmar_pppdta pppdta_ = {};
+alignas(32) volmar_punits punits_ = {};
+alignas(32) volmar_pmaxdm pmaxdm_ = {};
+alignas(32) volmar_urmaxm urmaxm_ = {};
+alignas(32) volmar_pdftbl pdftbl_ = {};
+alignas(32) volmar_urftbl urftbl_ = {};
+alignas(32) volmar_ptsctl ptsctl_ = {};
+alignas(32) volmar_urtscl urtscl_ = {};
 alignas(32) volmar_pdtrrx pdtrrx_ = {};
 }
 
@@ -73,6 +88,18 @@ VOLMAR_OFFSET(volmar_pdhshc, MXHSHC, 40000);
 static_assert(sizeof(volmar_pdhshc) == 40004 && sizeof(volmar_urhshc) == 40004);
 static_assert(sizeof(volmar_pdhshi) == 40004 && sizeof(volmar_urhshi) == 40004);
 static_assert(sizeof(volmar_pdenqx) == 4);
+static_assert(sizeof(volmar_ppunts) == 12 * 4 && sizeof(volmar_urxctl) == 8 * 4);
+VOLMAR_OFFSET(volmar_urxctl, NAMTAZ, 5 * 4);
+static_assert(sizeof(volmar_ppdtdr) == 400 * 4 && sizeof(volmar_urppdt) == 400 * 4);
+static_assert(sizeof(volmar_ppmctl) == 72 * 4 && sizeof(volmar_urppmc) == 72 * 4);
+static_assert(sizeof(volmar_pppdta) == 8 * 4 && sizeof(volmar_punits) == 9 * 4);
+VOLMAR_OFFSET(volmar_pmaxdm, MAXDTP, 2 * 4);
+VOLMAR_OFFSET(volmar_pmaxdm, NUMTMS, 12 * 4);
+static_assert(sizeof(volmar_pmaxdm) == 60 * 4 && sizeof(volmar_urmaxm) == 60 * 4);
+VOLMAR_OFFSET(volmar_urmaxm, NMTYPE, 13 * 4);
+VOLMAR_OFFSET(volmar_pdftbl, NWDDTP, 1800 * 4);
+static_assert(sizeof(volmar_pdftbl) == 1801 * 4 && sizeof(volmar_urftbl) == 1801 * 4);
+static_assert(sizeof(volmar_ptsctl) == 80 * 4 && sizeof(volmar_urtscl) == 80 * 4);
 VOLMAR_OFFSET(volmar_pdtrrx, CHKMIN, 32 * 4);
 VOLMAR_OFFSET(volmar_pdtrrx, NVALPO, 92 * 4);
 VOLMAR_OFFSET(volmar_pdtrrx, NUMDEC, 212 * 4);
@@ -326,6 +353,106 @@ void wpdhsh(std::int32_t idxtyp, std::int32_t& istat) {
   done();
 }
 
+void wpppco(std::int32_t& istat) {
+  constexpr std::int32_t kParamTypes = 50, kParamFiles = 9;
+  if (udebug_.IPPTR > 0) uio::write(udebug_.IOGDB, "(' *** ENTER WPPPCO')", {}, uio::kAll);
+  istat = 0;
+  const bool twin = new_copy();
+  const std::int32_t index = twin ? urunts_.KURIDX : ppunts_.KPPIDX;
+  const std::span<const std::byte> ctl = twin ? bytes(urxctl_) : bytes(ppxctl_);
+  const std::int32_t ntypes = twin ? urxctl_.NUMPTP : ppxctl_.NMPTYP;
+  const std::int32_t nfiles = twin ? urxctl_.NUMPFL : ppxctl_.NMPFIL;
+  const std::int32_t* dir = twin ? &urppdt_.JPDTDR[0][0] : &ppdtdr_.IPDTDR[0][0];
+  const std::int32_t* files = twin ? &urppmc_.JPMCTL[0][0] : &ppmctl_.IPMCTL[0][0];
+  auto done = [&] {
+    if (udebug_.IPPTR > 0) uio::write(udebug_.IOGDB, "(' *** EXIT WPPPCO : ISTAT=',I2)", {istat}, uio::kAll);
+  };
+  if (beyond("WPPPCO", "NMPTYP", ntypes, kParamTypes, uio_.LPE) ||
+      beyond("WPPPCO", "NMPFIL", nfiles, kParamFiles, uio_.LPE)) {
+    istat = 1;
+    return done();
+  }
+  auto words = [](const std::int32_t* w, std::size_t n) { return std::as_bytes(std::span<const std::int32_t>(w, n)); };
+  std::int32_t unit = index, rec = 0;
+  auto put = [&](std::int32_t u, std::int32_t r, std::span<const std::byte> sig) {
+    unit = u;
+    rec = r;
+    return istat = write_record(u, r, sig);
+  };
+  if (put(index, 1, ctl.first(16)) == 0 && put(index, 2, ctl.subspan(16, 16)) == 0) {
+    for (std::int32_t i = 1; i <= ntypes && istat == 0; ++i) {
+      const std::int32_t* e = dir + 8 * static_cast<std::size_t>(i - 1);
+      if (put(index, 2 * i + 1, words(e, 4)) == 0) put(index, 2 * i + 2, words(e + 4, 4));
+    }
+    // Record 1 of each parameter file: its 8 control words, then zeros.
+    const std::int32_t* units = twin ? urunts_.KUPRMI : ppunts_.KPPRMU;
+    for (std::int32_t i = 1; i <= nfiles && istat == 0; ++i)
+      put(units[i - 1], 1, words(files + 8 * static_cast<std::size_t>(i - 1), 8));
+  }
+  if (istat != 0)
+    uio::write(uio_.LPE, "('0*** ERROR - IN WPPPCO - DAIO ERROR WRITING RECORD ',I6,'TO UNIT ',I2,'.')", {rec, unit},
+               uio::kAll);
+  done();
+}
+
+void wpdbco(std::int32_t& istat) {
+  constexpr std::int32_t kTableTypes = 100, kSeriesFiles = 5, kLimitWords = 60;
+  if (udebug_.IPRTR > 0) uio::write(udebug_.IOGDB, "(' *** ENTER WPDBCO')", {}, uio::kAll);
+  istat = 0;
+  const bool twin = new_copy();
+  const std::int32_t limits = twin ? urunts_.KUFCPR : punits_.KTAZPR;
+  const std::int32_t ntypes = twin ? urmaxm_.MXTYPE : pmaxdm_.MAXDTP;
+  std::int32_t* table = twin ? &urftbl_.IDATFL[0][0] : &pdftbl_.DATFIL[0][0];
+  std::int32_t* series = twin ? &urtscl_.ITSCNT[0][0] : &ptsctl_.TSCNTR[0][0];
+  const std::int32_t* units = twin ? urunts_.KRUNTS : punits_.KPRDTU;
+  auto done = [&] {
+    if (udebug_.IPRTR > 0) uio::write(udebug_.IOGDB, "(' *** EXIT WPDBCO : ISTAT=',I2)", {istat}, uio::kAll);
+  };
+  // The number of time-series files of PUNITS serves both sets.
+  if (beyond("WPDBCO", "MAXDTP", ntypes, kTableTypes, uio_.LPE) ||
+      beyond("WPDBCO", "NMPRDF", punits_.NMPRDF, kSeriesFiles, uio_.LPE)) {
+    istat = 1;
+    return done();
+  }
+  std::int32_t unit = limits, rec = 1;
+  istat = write_record(limits, 1, twin ? bytes(urmaxm_) : bytes(pmaxdm_));
+  if (istat == 0) {
+    const std::int32_t t = std::max(ntypes, 0);
+    for (std::int32_t k = 0; k < t; ++k) table[18 * static_cast<std::size_t>(k) + 9] = 0;
+    // The table as one run of 60-word records; each write tested like record 1.
+    const auto run = std::as_bytes(std::span<const std::int32_t>(table, 18 * static_cast<std::size_t>(t)));
+    const std::int32_t n = iunrcd(18 * t, kLimitWords);
+    for (std::int32_t k = 0; k < n && istat == 0; ++k) {
+      rec = 2 + k;
+      const std::size_t at = 4 * static_cast<std::size_t>(k) * kLimitWords;
+      istat = write_record(limits, rec, run.subspan(at, std::min<std::size_t>(4 * kLimitWords, run.size() - at)));
+    }
+  }
+  if (istat == 0) {
+    const std::int32_t files = std::max(punits_.NMPRDF, 0);
+    for (std::int32_t k = 0; k < files; ++k) {
+      series[16 * static_cast<std::size_t>(k) + 4] = 1;
+      series[16 * static_cast<std::size_t>(k) + 5] = 0;
+    }
+    for (std::int32_t k = 0; k < files && istat == 0; ++k) {
+      unit = units[k];
+      rec = 1;
+      istat = write_record(unit, 1, std::as_bytes(std::span<const std::int32_t>(series + 16 * static_cast<std::size_t>(k), 16)));
+    }
+  }
+  if (istat != 0) {
+    uio::write(uio_.LPE, "('0*** ERROR - IN WPDBCO - DAIO ERROR WRITING RECORD ',I6,' TO UNIT ',I2,'.')", {rec, unit},
+               uio::kAll);
+  } else if (udebug_.IPRDB > 0) {
+    const std::int32_t* user = twin ? urmaxm_.INAMRF : pmaxdm_.USERPR;
+    uio::write(udebug_.IOGDB, twin ? "(' INAMRF=',2A4)" : "(' USERPR=',2A4)", {uio::Val::pieces(word_text(user, 2), 4)},
+               uio::kAll);
+    uio::write_list(udebug_.IOGDB, {"MAXDTP=", pmaxdm_.MAXDTP, " MAXTMS=", pmaxdm_.MAXTMS, " NUMDTP=", pmaxdm_.NUMDTP,
+                                    " NUMTMS=", pmaxdm_.NUMTMS}, uio::kAll);
+  }
+  done();
+}
+
 std::int32_t iunrcd(std::int32_t nwords, std::int32_t lrecl) {
   if (nwords <= 0 || lrecl <= 0) return 0;
   return static_cast<std::int32_t>((std::int64_t{nwords} + lrecl - 1) / lrecl);
@@ -423,5 +550,7 @@ void pdtrrs_(std::int32_t* istat) { volmar::shared::pdtrrs(*istat); }
 void wppdco_(std::int32_t* istat) { volmar::shared::wppdco(*istat); }
 void wpdhsh_(const std::int32_t* idxtyp, std::int32_t* istat) { volmar::shared::wpdhsh(*idxtyp, *istat); }
 void pddeq_() { volmar::shared::pddeq(); }
+void wpppco_(std::int32_t* istat) { volmar::shared::wpppco(*istat); }
+void wpdbco_(std::int32_t* istat) { volmar::shared::wpdbco(*istat); }
 
 }  // extern "C"

@@ -36,6 +36,16 @@ void wppdco(std::int32_t& istat);
 // than 32 half-words to merge or a hash size beyond 20000.
 void wpdhsh(std::int32_t idxtyp, std::int32_t& istat);
 
+// Writes the parametric index controls, the type directory and record 1 of
+// each parameter file of the selected set. ISTAT 0, 1 a count beyond its
+// record (nothing written), else the first failing write's status.
+void wpppco(std::int32_t& istat);
+
+// Writes the limits record, the data-type file table and record 1 of each
+// time-series file of the selected set (word 10 of each table entry cleared,
+// TSCNTR(5,k) = 1 and (6,k) = 0 first). ISTAT as for wpppco.
+void wpdbco(std::int32_t& istat);
+
 // Dequeue placeholder.
 void pddeq();
 

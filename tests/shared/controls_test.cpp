@@ -23,6 +23,7 @@
 #include "volmar/controls_records.h"
 #include "volmar/files_records.h"
 #include "volmar/records.h"
+#include "volmar/shared_records.h"
 
 using namespace volmar::shared;
 
@@ -577,6 +578,136 @@ TEST_F(Controls, HashWriteRefusalsAndFailures) {
     pdunts_.KPDSIF = kSif;
     close_unit(kSif);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- parametric and processed databases -----------------------------------------------------
+
+constexpr int kIndex = 51, kParm1 = 52, kParm2 = 53, kLimits = 54, kSeries1 = 55, kSeries2 = 56;
+
+class DatabaseControls : public Controls {
+ protected:
+  void open_words(int unit, int words) {
+    std::remove(out_.path(unit).c_str());
+    std::int32_t ic = -1;
+    volmar::files::upopen(unit, out_.path(unit), words, " ", ic);
+    ASSERT_EQ(ic, 0);
+  }
+  std::vector<std::int32_t> record(int unit, std::int32_t rec, int words) {
+    std::vector<std::int32_t> r(static_cast<std::size_t>(words));
+    const int st = uio::read_direct(unit, rec, uio::bytes_of(std::span<std::int32_t>(r)), uio::kAll);
+    EXPECT_TRUE(st == uio::kOk || st == uio::kEnd) << st;  // a record never written reads as zeros
+    return r;
+  }
+  static std::vector<std::int32_t> padded(const std::int32_t* w, int n, int words) {
+    std::vector<std::int32_t> r(static_cast<std::size_t>(words), 0);
+    std::copy_n(w, n, r.begin());
+    return r;
+  }
+  void TearDown() override {
+    for (int u : {kIndex, kParm1, kParm2, kLimits, kSeries1, kSeries2}) close_unit(u);
+    ppunts_ = {};
+    ppxctl_ = {};
+    ppdtdr_ = {};
+    ppmctl_ = {};
+    punits_ = {};
+    pmaxdm_ = {};
+    pdftbl_ = {};
+    ptsctl_ = {};
+    Controls::TearDown();
+  }
+};
+
+TEST_F(DatabaseControls, ParametricIndexAndParameterFiles) {
+  open_words(kIndex, 4);
+  open_words(kParm1, 16);
+  open_words(kParm2, 16);
+  ppunts_.KPPIDX = kIndex;
+  ppunts_.KPPRMU[0] = kParm1;
+  ppunts_.KPPRMU[1] = kParm2;
+  ppxctl_ = {90, 50, 3, 2, 7, {}, 8};
+  std::memcpy(ppxctl_.USERPP, "PRIME   ", 8);
+  for (int i = 0; i < 50; ++i)
+    for (int w = 0; w < 8; ++w) ppdtdr_.IPDTDR[i][w] = 100 * (i + 1) + w;
+  for (int i = 0; i < 9; ++i)
+    for (int w = 0; w < 8; ++w) ppmctl_.IPMCTL[i][w] = 1000 * (i + 1) + w;
+  std::int32_t istat = -7;
+  wpppco(istat);
+  EXPECT_EQ(istat, 0);
+  const auto* ctl = reinterpret_cast<const std::int32_t*>(&ppxctl_);
+  EXPECT_EQ(record(kIndex, 1, 4), padded(ctl, 4, 4));
+  EXPECT_EQ(record(kIndex, 2, 4), padded(ctl + 4, 4, 4));
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(record(kIndex, 2 * i + 1, 4), padded(ppdtdr_.IPDTDR[i - 1], 4, 4)) << i;
+    EXPECT_EQ(record(kIndex, 2 * i + 2, 4), padded(ppdtdr_.IPDTDR[i - 1] + 4, 4, 4)) << i;
+  }
+  EXPECT_EQ(record(kIndex, 9, 4), std::vector<std::int32_t>(4, 0));  // records 1-8 only
+  EXPECT_EQ(record(kParm1, 1, 16), padded(ppmctl_.IPMCTL[0], 8, 16));
+  EXPECT_EQ(record(kParm2, 1, 16), padded(ppmctl_.IPMCTL[1], 8, 16));
+
+  // A failing write stops the routine with its line; counts beyond the records write nothing.
+  uio::inject_fault(uio::Op::Write, 4, 77);
+  wpppco(istat);
+  EXPECT_EQ(istat, 3);
+  ppxctl_.NMPFIL = 10;
+  wpppco(istat);
+  EXPECT_EQ(istat, 1);
+  const std::vector<std::string> l = lines(kLpe);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[l.size() - 2], "0*** ERROR - IN WPPPCO - DAIO ERROR WRITING RECORD      4TO UNIT 51.");
+  EXPECT_EQ(l.back(), "0*** ERROR - IN WPPPCO - NMPFIL (    10) EXCEEDS MAXIMUM (    9). NOTHING WRITTEN.");
+}
+
+// MAXDTP 7: the limits record and 126 table words in three 60-word records.
+TEST_F(DatabaseControls, ProcessedLimitsTableAndTimeSeriesControls) {
+  open_words(kLimits, 60);
+  open_words(kSeries1, 16);
+  open_words(kSeries2, 16);
+  punits_ = {{kSeries1, kSeries2, 0, 0, 0}, 0, kLimits, 5, 2};
+  pmaxdm_.MAXDTP = 7;
+  pmaxdm_.NUMTMS = 42;
+  std::memcpy(pmaxdm_.USERPR, "HYDRO   ", 8);
+  for (int i = 0; i < 100; ++i)
+    for (int w = 0; w < 18; ++w) pdftbl_.DATFIL[i][w] = 100 * (i + 1) + w;
+  for (int k = 0; k < 5; ++k)
+    for (int w = 0; w < 16; ++w) ptsctl_.TSCNTR[k][w] = 10 * (k + 1) + w;
+  const std::vector<std::int32_t> fill(60, 0x5a5a);
+  ASSERT_EQ(uio::write_direct(kLimits, 5, uio::bytes_of(std::span<const std::int32_t>(fill))), uio::kOk);
+  std::int32_t istat = -7;
+  wpdbco(istat);
+  EXPECT_EQ(istat, 0);
+  EXPECT_EQ(record(kLimits, 1, 60), padded(reinterpret_cast<const std::int32_t*>(&pmaxdm_), 60, 60));
+  std::vector<std::int32_t> table;
+  for (int i = 0; i < 7; ++i)
+    for (int w = 0; w < 18; ++w) table.push_back(w == 9 ? 0 : 100 * (i + 1) + w);  // word 10 cleared
+  EXPECT_EQ(pdftbl_.DATFIL[6][9], 0);
+  EXPECT_EQ(pdftbl_.DATFIL[7][9], 809);  // beyond MAXDTP untouched
+  EXPECT_EQ(record(kLimits, 2, 60), padded(table.data(), 60, 60));
+  EXPECT_EQ(record(kLimits, 3, 60), padded(table.data() + 60, 60, 60));
+  EXPECT_EQ(record(kLimits, 4, 60), padded(table.data() + 120, 6, 60));
+  EXPECT_EQ(record(kLimits, 5, 60), fill);  // records 1-4 only
+  for (int k = 0; k < 2; ++k) {
+    std::vector<std::int32_t> want = padded(ptsctl_.TSCNTR[k], 16, 16);
+    EXPECT_EQ(want[4], 1);
+    EXPECT_EQ(want[5], 0);
+    EXPECT_EQ(record(k == 0 ? kSeries1 : kSeries2, 1, 16), want) << k;
+  }
+  EXPECT_EQ(ptsctl_.TSCNTR[2][4], 34);  // a file beyond NMPRDF untouched
+
+  // A failing table write stops the routine (record 3); a count beyond the table writes nothing.
+  uio::inject_fault(uio::Op::Write, 3, 77);
+  wpdbco(istat);
+  EXPECT_EQ(istat, 3);
+  pmaxdm_.MAXDTP = 101;
+  wpdbco(istat);
+  EXPECT_EQ(istat, 1);
+  const std::vector<std::string> l = lines(kLpe);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[l.size() - 2], "0*** ERROR - IN WPDBCO - DAIO ERROR WRITING RECORD      3 TO UNIT 54.");
+  EXPECT_EQ(l.back(), "0*** ERROR - IN WPDBCO - MAXDTP (   101) EXCEEDS MAXIMUM (  100). NOTHING WRITTEN.");
 }
 
 }  // namespace
