@@ -73,6 +73,18 @@ struct volmar_urrrsc {
 };
 extern struct volmar_urrrsc urrrsc_;
 
+/* Identifier hashes: 20000 half-words each and the usable size in half-words
+ * (set by the client): the character-identifier hash PDHSHC and the
+ * integer-identifier hash PDHSHI, with their new-copy twins. */
+struct volmar_pdhshc { int16_t IPDHSC[20000]; int32_t MXHSHC; };
+extern struct volmar_pdhshc pdhshc_;
+struct volmar_urhshc { int16_t IURHSC[20000]; int32_t MURHSC; };
+extern struct volmar_urhshc urhshc_;
+struct volmar_pdhshi { int16_t IPDHSI[20000]; int32_t MXHSHI; };
+extern struct volmar_pdhshi pdhshi_;
+struct volmar_urhshi { int16_t IURHSI[20000]; int32_t MURHSI; };
+extern struct volmar_urhshi urhshi_;
+
 /* Enqueue flag: not 0 when the client asked for the database to be enqueued. */
 struct volmar_pdenqx { int32_t IPDENQ; };
 extern struct volmar_pdenqx pdenqx_;
@@ -87,6 +99,51 @@ struct volmar_pdtrrx {
   int32_t NVALPO[30], IRSUNT[30], IUMISS[30], LFIELD[30], NUMDEC[30];
 };
 extern struct volmar_pdtrrx pdtrrx_;
+
+/* Parametric database. Units: the index file and the parameter files
+ * KPPRM1..KPPRM9 (KPPRMU(9)). The index control PPXCTL is in
+ * shared_records.h; URXCTL is its new-copy twin. */
+struct volmar_ppunts { int32_t KPPIDX, KPPRMU[9], MXPPPF, NMPPPF; };
+extern struct volmar_ppunts ppunts_;
+struct volmar_urxctl { int32_t MAXPXR, MAXPTP, NUMPTP, NUMPFL, IXPRC1; float NAMTAZ[2]; int32_t IPXDM; };
+extern struct volmar_urxctl urxctl_;
+/* Parameter-type directory, 8 words per type: IPDTDR(8,50). */
+struct volmar_ppdtdr { int32_t IPDTDR[50][8]; };
+extern struct volmar_ppdtdr ppdtdr_;
+struct volmar_urppdt { int32_t JPDTDR[50][8]; };
+extern struct volmar_urppdt urppdt_;
+/* Control words of each parameter file: IPMCTL(8,9). */
+struct volmar_ppmctl { int32_t IPMCTL[9][8]; };
+extern struct volmar_ppmctl ppmctl_;
+struct volmar_urppmc { int32_t JPMCTL[9][8]; };
+extern struct volmar_urppmc urppmc_;
+/* Record length of the parameter files in words (at most 16). */
+struct volmar_pppdta { int32_t LRECPP, NPPHED, IPDDUM[6]; };
+extern struct volmar_pppdta pppdta_;
+
+/* Processed database. Units: KPRDTU(5) time-series files (KMAPTS, KGENTS,
+ * KFMPTS, KFUTTS, KFCTTS), KINDEX, KTAZPR the limits file, NMPRDF files used. */
+struct volmar_punits { int32_t KPRDTU[5], KINDEX, KTAZPR, MXPRDF, NMPRDF; };
+extern struct volmar_punits punits_;
+/* Limits record, 60 words; USERPR 8 characters. */
+struct volmar_pmaxdm {
+  int32_t USERPR[2], MAXDTP, MAXTMS, MINDAY, MAXDAT, MAXDUM[6], NUMTMS, NUMDTP, NUMDUM[46];
+};
+extern struct volmar_pmaxdm pmaxdm_;
+struct volmar_urmaxm {
+  int32_t INAMRF[2], MXTYPE, MXTIME, MNDAYS, MAXDWD, MXDUMM[6], NMTIMS, NMTYPE, NMDUMM[46];
+};
+extern struct volmar_urmaxm urmaxm_;
+/* Data-type file table: DATFIL(18,100), 18 words per data type. */
+struct volmar_pdftbl { int32_t DATFIL[100][18]; int32_t NWDDTP; };
+extern struct volmar_pdftbl pdftbl_;
+struct volmar_urftbl { int32_t IDATFL[100][18]; int32_t NWDDTP; };
+extern struct volmar_urftbl urftbl_;
+/* Control words of each time-series file: TSCNTR(16,5). */
+struct volmar_ptsctl { int32_t TSCNTR[5][16]; };
+extern struct volmar_ptsctl ptsctl_;
+struct volmar_urtscl { int32_t ITSCNT[5][16]; };
+extern struct volmar_urtscl urtscl_;
 
 #ifdef __cplusplus
 }

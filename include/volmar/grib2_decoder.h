@@ -30,6 +30,23 @@ void unpk_grib2_(int32_t* kfildo, float* a, int32_t* ia, int32_t* nd2x3, int32_t
                  float* xmissp, float* xmisss, int32_t* inew, int32_t* iclean, int32_t* l3264b, int32_t* iendpk,
                  int32_t* jer, int32_t* ndjer, int32_t* kjer);
 
+/* The bridge: the same arguments as unpk_grib2_, each message decoded by the
+ * own decoder or by g2clib (chosen from all its fields at INEW = 1) into one
+ * layout; values of the g2clib path in the order 0100. unpk_grib2__ is a
+ * second name for it. */
+void unpk_grib2(int32_t* kfildo, float* ain, int32_t* iain, int32_t* nd2x3, int32_t* idat, int32_t* nidat, float* rdat,
+                int32_t* nrdat, int32_t* is0, int32_t* ns0, int32_t* is1, int32_t* ns1, int32_t* is2, int32_t* ns2,
+                int32_t* is3, int32_t* ns3, int32_t* is4, int32_t* ns4, int32_t* is5, int32_t* ns5, int32_t* is6,
+                int32_t* ns6, int32_t* is7, int32_t* ns7, int32_t* ib, int32_t* ibitmap, int32_t* ipack, int32_t* nd5,
+                float* xmissp, float* xmisss, int32_t* inew, int32_t* iclean, int32_t* l3264b, int32_t* iendpk,
+                int32_t* jer, int32_t* ndjer, int32_t* kjer);
+void unpk_grib2__(int32_t* kfildo, float* ain, int32_t* iain, int32_t* nd2x3, int32_t* idat, int32_t* nidat,
+                  float* rdat, int32_t* nrdat, int32_t* is0, int32_t* ns0, int32_t* is1, int32_t* ns1, int32_t* is2,
+                  int32_t* ns2, int32_t* is3, int32_t* ns3, int32_t* is4, int32_t* ns4, int32_t* is5, int32_t* ns5,
+                  int32_t* is6, int32_t* ns6, int32_t* is7, int32_t* ns7, int32_t* ib, int32_t* ibitmap,
+                  int32_t* ipack, int32_t* nd5, float* xmissp, float* xmisss, int32_t* inew, int32_t* iclean,
+                  int32_t* l3264b, int32_t* iendpk, int32_t* jer, int32_t* ndjer, int32_t* kjer);
+
 /* Unpacking option for the data representation template IS5(10) and the
  * clean option: 1/2 simple, 3/4 complex, 5/6 spatial differencing; else IER
  * 708 and 1. */

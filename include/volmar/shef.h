@@ -21,6 +21,12 @@ void shsavu_(const char* cmd, int32_t* lun, size_t cmd_len);
  * stream. The units must be registered first. */
 void shdcod_(void);
 
+/* The SHEF filter program on the process's command line (the unit service's
+ * arguments): options, input, output and error files, decoding, summary and
+ * file listing. Returns; sets no exit status. */
+void lorvat_main(void);
+void lorvat_main_(void);
+
 /* The current local date from the system clock: four-digit year, month 1-12,
  * day of the month. */
 void shcurd(int* yr, int* mo, int* da);

@@ -509,6 +509,8 @@ g2::FieldCall call_of(std::int32_t* kfildo, float* a, std::int32_t* ia, std::int
 }  // namespace
 
 namespace volmar::grib2 {
+DecoderState& g2pav_decoder_state() { return g2pav_state; }
+
 // For tests: both entries start afresh.
 void reset_decoder_states() {
   g2pav_state = {};

@@ -41,6 +41,8 @@ struct FieldCall {
 };
 
 void decode_field(DecoderState& state, const FieldCall& call);
+// The saved state of unpk_g2pav_, which the bridge's own-decoder path goes on.
+DecoderState& g2pav_decoder_state();
 // Both exported entries start afresh (for tests).
 void reset_decoder_states();
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "grib2/base.hpp"
+#include "grib2/diagnostic.hpp"
 #include "platform/uio.hpp"
 #include "volmar/grib2.h"
 
@@ -26,13 +27,11 @@ void swap_words(std::uint32_t* p, std::size_t n) {
   }
 }
 
-// A line on unit `unit`; one that cannot be written there (standard input,
-// unit 5, which the GRIB reader passes) goes to standard error instead.
+}  // namespace
+
 void diagnostic(std::int32_t unit, std::string_view fmt, std::initializer_list<uio::Val> items) {
   if (uio::write(unit, fmt, items, uio::kAll) != uio::kOk) uio::write(0, fmt, items, uio::kAll);
 }
-
-}  // namespace
 
 void trace(std::int32_t* jer, std::int32_t ndjer, std::int32_t& kjer, std::int32_t nerr, std::int32_t isevere) {
   if (ndjer < 1 || kjer < 0) return;

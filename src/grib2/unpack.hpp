@@ -74,4 +74,11 @@ struct ComplexField {
 std::int32_t unpack_complex(const ComplexField& f, const ComplexWork& w, float* a, std::int32_t nd2x3,
                             std::int32_t& locn, std::int32_t& ipos, std::int32_t& ier);
 
+// Whether the group descriptors of a complex-packed field (after
+// `skip_bits` of extra descriptors) and its group values fit section 7, with
+// the group lengths adding up to `points`: the checks of unpack_complex,
+// without unpacking. 0, or 1 with the code in ier.
+std::int32_t check_complex_groups(const ComplexField& f, std::int64_t points, std::int64_t skip_bits,
+                                  std::int32_t locn, std::int32_t ipos, std::int32_t& ier);
+
 }  // namespace volmar::grib2

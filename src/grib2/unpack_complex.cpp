@@ -13,7 +13,7 @@
 
 #include "grib2/base.hpp"
 #include "grib2/unpack.hpp"
-#include "platform/uio.hpp"
+#include "grib2/diagnostic.hpp"
 
 namespace volmar::grib2 {
 namespace {
@@ -22,21 +22,21 @@ enum : std::uint8_t { kPresent = 0, kPrimary = 1, kSecondary = 2 };
 
 // The group reader's failure lines (missing-value management 1).
 void report_width(std::int32_t kfildo, std::int32_t lbit, std::int64_t l, std::int32_t ier) {
-  uio::write(kfildo,
+  diagnostic(kfildo,
              "(/' ****LBIT(L) = ',I6,' FOR L =',I6,' NOT IN THE RANGE',           ' 0 TO 30.  RETURN FROM UNPKPO "
              "WITH IER = ',I4)",
              {lbit, l, ier});
 }
 void report_bits(std::int32_t kfildo, std::int64_t nov, std::int32_t lbit, std::int64_t l, std::int32_t locn,
                  std::int32_t ipos, std::int32_t nd5, std::int32_t ier) {
-  uio::write(kfildo,
+  diagnostic(kfildo,
              "(/' ****NOV(L) = ',I9,' AND LBIT(L) = ',I6,' FOR L =',I6,         ' REQUIRE MORE BITS THAN ARE "
              "AVAILABLE IN IPACK( ),',/,           '     WITH LOCN =',I8,', IPOS =',I4,', AND ND5 =',I8,'.',         "
              "'  RETURN FROM UNPKPO WITH IER =',I4)",
              {nov, lbit, l, locn, ipos, nd5, ier});
 }
 void report_room(std::int32_t kfildo, std::int64_t nov, std::int64_t l, std::int32_t nd2x3, std::int32_t ier) {
-  uio::write(kfildo,
+  diagnostic(kfildo,
              "(/' ****NOV(L) = ',I9,' FOR L =',I6,                            ' INDICATES MORE VALUES THAN CAN BE "
              "PUT INTO IWORK( ),',/,        '     WITH ND2X3 =',I8,'.',/,                                     '  "
              "RETURN FROM UNPKPO WITH IER =',I4)",
@@ -270,6 +270,27 @@ bool descriptor(const ComplexField& f, std::int32_t octets, std::int32_t& locn, 
 
 }  // namespace
 
+std::int32_t check_complex_groups(const ComplexField& f, std::int64_t points, std::int64_t skip_bits,
+                                  std::int32_t locn, std::int32_t ipos, std::int32_t& ier) {
+  ier = 0;
+  const std::int64_t lx = static_cast<std::uint32_t>(f.is5[31]);
+  if (lx < 1 || lx > points || skip_bits > f.end - bit_offset(locn, ipos)) {
+    ier = 6;
+    return 1;
+  }
+  set_cursor(bit_offset(locn, ipos) + skip_bits, locn, ipos);
+  std::vector<std::int32_t> work;
+  try {
+    work.resize(static_cast<std::size_t>(3 * lx));
+  } catch (const std::bad_alloc&) {
+    ier = 3001;
+    return 1;
+  }
+  const ComplexWork w{work.data(), work.data() + lx, work.data() + 2 * lx, nullptr};
+  Groups g{};
+  return read_groups(f, w, points, locn, ipos, g, ier, false) ? 0 : 1;
+}
+
 std::int32_t unpack_complex(const ComplexField& f, const ComplexWork& w, float* a, std::int32_t nd2x3,
                             std::int32_t& locn, std::int32_t& ipos, std::int32_t& ier) {
   ier = 0;
@@ -336,7 +357,7 @@ std::int32_t unpack_group_values(std::int32_t kfildo, const std::int32_t* ipack,
   if (ipos < 1 || ipos > l3264b || ipos > 32) {
     ier = 7;
     if (report)
-      uio::write(kfildo, "(/' IPOS = ',I6,' NOT IN THE RANGE 1 TO L3264B.',                   '  RETURN FROM UNPKPO "
+      diagnostic(kfildo, "(/' IPOS = ',I6,' NOT IN THE RANGE 1 TO L3264B.',                   '  RETURN FROM UNPKPO "
                  "WITH IER = ',I4)", {ipos, ier});
     return 1;
   }

@@ -82,6 +82,8 @@ bool remove_own_regular_file(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
+bool remove_name(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
 FileStatus file_status(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return {};

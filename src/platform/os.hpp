@@ -54,6 +54,9 @@ bool matches_wildcard(const std::string& pattern, const std::string& name);
 // Removes `path` only when it is itself (not through a link) a regular file
 // owned by the effective user. True when it was removed.
 bool remove_own_regular_file(const std::string& path);
+// Removes the directory entry `path` (a file or a link, never what a link
+// points to). True when it was removed.
+bool remove_name(const std::string& path);
 
 struct FileStatus {
   bool exists = false;    // a link counts by what it points to

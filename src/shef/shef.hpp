@@ -194,6 +194,11 @@ struct DecodeOutcome {
 };
 DecodeOutcome last_decode_outcome();  // of the latest shdcod
 
+// ---- filter program ---------------------------------------------------------------
+// Runs the filter on the process's command line; returns the exit status: 0
+// decoded to the end (or help), 1 not run, 2 stopped early or a value lost.
+int lorvat();
+
 // ---- decoded-value output -----------------------------------------------------------
 enum class FormCmd { PutValue, GetValue, Initialize };
 void shfmot(FormCmd cmd, char& ftyp);

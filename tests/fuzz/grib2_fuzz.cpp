@@ -1,5 +1,6 @@
 // Mutation run over the GRIB2 decoder: one input is one message, decoded
-// field by field through both decoder entries (and the bridge) into section
+// field by field through both decoder entries and the bridge (on both of its
+// routes) into section
 // arrays of the GRIB reader's starting sizes, with the trace list checked.
 //
 // The same entry serves libFuzzer (built with -DVOLMAR_FUZZER=ON and clang)
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "grib2/bridge.hpp"
 #include "volmar/grib2_decoder.h"
 
 namespace {
@@ -37,9 +39,12 @@ struct Arrays {
   }
 };
 
-// Decodes every field through one entry; false when a result breaks the
-// contract.
+// Decodes every field through one entry (0 unpk_g2pav_, 1 unpk_grib2_, 2
+// the bridge as it chooses, 3 the bridge on g2clib's path); false when a
+// result breaks the contract.
 bool decode_all(std::vector<std::int32_t>& words, int entry) {
+  namespace g2 = volmar::grib2;
+  g2::force_bridge_route(entry == 3 ? g2::BridgeRoute::G2clib : g2::BridgeRoute::Choose);
   Arrays z;
   std::int32_t kf = 6, nd2x3 = Arrays::kPoints, nidat = 64, nrdat = 64, nd5 = static_cast<std::int32_t>(words.size());
   std::int32_t ibitmap = 0, iclean = 0, l32 = 32, iendpk = 0, ndjer = Arrays::kRows, kjer = 0;
@@ -54,6 +59,12 @@ bool decode_all(std::vector<std::int32_t>& words, int entry) {
                   z.is[3].data(), &z.ns[3], z.is[4].data(), &z.ns[4], z.is[5].data(), &z.ns[5], z.is[6].data(),
                   &z.ns[6], z.is[7].data(), &z.ns[7], z.ib.data(), &ibitmap, words.data(), &nd5, &xmissp, &xmisss,
                   &inew, &iclean, &l32, &iendpk, z.jer.data(), &ndjer, &kjer);
+    } else if (entry >= 2) {
+      unpk_grib2(&kf, z.a.data(), ia, &nd2x3, z.idat.data(), &nidat, z.rdat.data(), &nrdat, z.is[0].data(),
+                 &z.ns[0], z.is[1].data(), &z.ns[1], z.is[2].data(), &z.ns[2], z.is[3].data(), &z.ns[3],
+                 z.is[4].data(), &z.ns[4], z.is[5].data(), &z.ns[5], z.is[6].data(), &z.ns[6], z.is[7].data(),
+                 &z.ns[7], z.ib.data(), &ibitmap, words.data(), &nd5, &xmissp, &xmisss, &inew, &iclean, &l32,
+                 &iendpk, z.jer.data(), &ndjer, &kjer);
     } else {
       unpk_grib2_(&kf, z.a.data(), ia, &nd2x3, z.idat.data(), &nidat, z.rdat.data(), &nrdat, z.is[0].data(),
                   &z.ns[0], z.is[1].data(), &z.ns[1], z.is[2].data(), &z.ns[2], z.is[3].data(), &z.ns[3],
@@ -78,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                              std::uint32_t{data[i]} << (8 * (3 - i % 4)));
   if (words.empty()) words.push_back(0);
   const std::vector<std::int32_t> kept = words;
-  for (int entry = 0; entry < 2; ++entry) {
+  for (int entry = 0; entry < 4; ++entry) {
     if (!decode_all(words, entry)) std::abort();
     if (words != kept) std::abort();  // the message is only read
   }

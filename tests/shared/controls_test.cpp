@@ -18,10 +18,12 @@
 #include "shared/controls.hpp"
 #include "support/capture.hpp"
 #include "support/env.hpp"
+#include "support/temp_dir.hpp"
 #include "support/words.hpp"
 #include "volmar/controls_records.h"
 #include "volmar/files_records.h"
 #include "volmar/records.h"
+#include "volmar/shared_records.h"
 
 using namespace volmar::shared;
 
@@ -59,9 +61,26 @@ struct ControlFiles {
   }
 };
 
+// The observed data types that rppdco loads: two pairs of "RRSTYPE2"
+// (description, data: type, class, time, missing units, input and output
+// units, distribution, field length, decimals, check limits by column).
+const char* const kRrsType2 =
+    "* OBSERVED DATA TYPES\n"
+    "     RIVER STAGE\n"
+    "STG  STG INST NONE FT   M    NORM 6 2  -10  99999.00\n"
+    "     MEAN DAILY FLOW\n"
+    "QME  MNQ MEAN MSNG CFS  CMS  LOG  7 0    0   500000.\n";
+
 class Controls : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(sys_.ok());
+    write_member(sys_.str());
+    env_.set("vtq_sys_dir", sys_.str());
+    volmar::files::forget_directories();
+    uiox_.LSYS = 3;
+    pdtrrx_ = {};
+    pdtrrx_.MTYPE = 30;
     for (int u : {kLp, kLpe, kDebug}) out_.open(u);
     uio_.LP = kLp;
     uio_.LPE = kLpe;
@@ -92,7 +111,13 @@ class Controls : public ::testing::Test {
     std::int32_t ierr;
     volmar::cardio::qdlerr("I", "", 0, ierr);
   }
+  static void write_member(const std::string& dir) {
+    std::FILE* m = std::fopen((dir + "/RRSTYPE2").c_str(), "w");
+    std::fputs(kRrsType2, m);
+    std::fclose(m);
+  }
   void TearDown() override {
+    volmar::files::forget_directories();
     uio_ = {};
     uiox_.LP = 6;
     udebug_ = {};
@@ -139,7 +164,21 @@ class Controls : public ::testing::Test {
     return l;
   }
 
+  // Record REC of UNIT as it stands on the file.
+  std::vector<std::byte> get(int unit, std::int32_t rec) {
+    std::vector<std::byte> r(kRecWords * 4);
+    EXPECT_EQ(uio::read_direct(unit, rec, r), uio::kOk);
+    return r;
+  }
+  static std::vector<std::byte> image(const void* words, std::size_t nbytes) {
+    std::vector<std::byte> r(kRecWords * 4);
+    std::memcpy(r.data(), words, std::min(nbytes, r.size()));
+    return r;
+  }
+
   volmar_test::Printout out_;
+  volmar_test::TempDir sys_{"volmar_ctl_sys_"};
+  volmar_test::EnvSaver env_;
 };
 
 // Five types: a duplicate code, a link to another entry and a link outside
@@ -301,6 +340,7 @@ TEST_F(Controls, UnitsOpenFromTheDatabaseFileTables) {
   std::fprintf(list, "unit%d %d 0 0 %d\nunit%d %d 0 0 %d\n", kSif, kSif, kRecWords * 4, kRrs, kRrs, kRecWords * 4);
   std::fclose(list);
   std::fclose(std::fopen((dir + "/FS5FLDCB").c_str(), "w"));
+  write_member(dir);
   volmar_test::EnvSaver env;
   env.set("vtq_sys_dir", dir);
   env.set("kud_fs5files", dir);
@@ -341,6 +381,333 @@ TEST_F(Controls, InUseFlagWarnsAndEnqueueFlagFlips) {
                                " *** EXIT RPPDCO : ISTAT  0",
                                " EXIT IPDCKD - ITYPE=PP24 IPDCKD=   3",
                            }));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the observed-data type table --------------------------------------------------------
+
+TEST_F(Controls, LoadsTheObservedDataTypeTable) {
+  write_files(kSif, kRrs, five_types(), 4);
+  pdtrrx_.MTYPE = 99;  // clamped to the table's 30 slots
+  std::int32_t istat = -7;
+  rppdco(istat);
+  ASSERT_EQ(istat, 0);
+  const volmar_pdtrrx& t = pdtrrx_;
+  EXPECT_EQ(t.NTYPE, 2);
+  auto text = [](const std::int32_t* w, int i) { return std::string(reinterpret_cast<const char*>(w + i), 4); };
+  EXPECT_EQ(text(t.IRTYPE, 0) + text(t.IRTYPE, 1) + text(t.IRTYPE, 2), "STG QME ????");
+  EXPECT_EQ(text(t.IRSUNT, 0) + text(t.IRSUNT, 1), "FT  CFS ");   // the input units
+  EXPECT_EQ(text(t.IUMISS, 0) + text(t.IUMISS, 1), "NONEMSNG");
+  EXPECT_EQ((std::vector<int>{t.NVALPO[0], t.NVALPO[1], t.NVALPO[2]}), (std::vector<int>{2, 3, -1}));  // time code
+  EXPECT_EQ((std::vector<int>{t.LFIELD[0], t.LFIELD[1], t.NUMDEC[0], t.NUMDEC[1]}), (std::vector<int>{6, 7, 2, 0}));
+  EXPECT_EQ((std::vector<float>{t.CHKMIN[0], t.CHKMAX[0], t.CHKMIN[1], t.CHKMAX[1], t.CHKMIN[2]}),
+            (std::vector<float>{-10.0f, 99999.0f, 0.0f, 500000.0f, -999.0f}));
+}
+
+// ---- writing the preprocessor controls back ------------------------------------------------
+
+TEST_F(Controls, WritesTheControlsBackWholeAndClearsTheInUseFlag) {
+  ControlFiles f = five_types();
+  f.rrsc.INUSEF = 1;
+  f.sifc.NUMDDF = 5;
+  write_files(kSif, kRrs, f, 4);
+  std::int32_t istat = -7;
+  rppdco(istat);
+  ASSERT_EQ(istat, 0);
+  // The run changes the controls; the file's records are overwritten with junk.
+  pdsifc_.INFREC = 77;
+  pdddfc_.IPDDFC[4][3] = 909;
+  pddtdr_.IDDTDR[4][23] = 4242;
+  const std::vector<std::byte> junk(kRecWords * 4, std::byte{0x5a});
+  for (int rec = 1; rec <= 7; ++rec) ASSERT_EQ(uio::write_direct(kSif, rec, junk), uio::kOk);
+  pdenqx_.IPDENQ = -1;
+  ionum_.IPR = kLp;
+  wppdco(istat);
+  EXPECT_EQ(istat, 0);
+  f.sifc.INFREC = 77;
+  f.ddfc[19] = 909;
+  f.dir[4 * 24 + 23] = 4242;
+  EXPECT_EQ(get(kSif, 1), image(&f.sifc, sizeof f.sifc));
+  EXPECT_EQ(get(kSif, 2), image(f.ddfc.data(), 64));
+  EXPECT_EQ(get(kSif, 3), image(f.ddfc.data() + 16, 16));  // 4 words, then zeros
+  const auto* dir = reinterpret_cast<const std::byte*>(f.dir.data());
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(get(kSif, 4 + k), image(dir + 64 * k, 64)) << k;
+  EXPECT_EQ(get(kSif, 7), image(dir + 192, 2 * (5 * 24 - 96)));  // the last entry words, then zeros
+  f.rrsc.INUSEF = 0;
+  EXPECT_EQ(get(kRrs, 1), image(&f.rrsc, sizeof f.rrsc));
+  const std::vector<std::string> l = lines(kLp);  // after rppdco's in-use warning
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back(), " >>>>> SUBROUTINE  PDDEQ  ENTERED - CURRENTLY STUBBED OFF");
+}
+
+TEST_F(Controls, WritingTheNewCopyClearsBothInUseFlags) {
+  ControlFiles f = five_types();
+  f.rrsc.INUSEF = 1;
+  write_files(kNewSif, kNewRrs, f, 4);
+  uordrx_.IAMORD = 1;
+  std::int32_t istat = -7;
+  rppdco(istat);
+  ASSERT_EQ(istat, 0);
+  pdrrsc_.INUSEF = 3;
+  wppdco(istat);
+  EXPECT_EQ(istat, 0);
+  EXPECT_EQ(pdrrsc_.INUSEF, 0);
+  EXPECT_EQ(urrrsc_.INUSFL, 0);
+  f.rrsc.INUSEF = 0;
+  EXPECT_EQ(get(kNewRrs, 1), image(&f.rrsc, sizeof f.rrsc));
+}
+
+TEST_F(Controls, WritingStopsAtZeroCountsOverfullCountsAndFailures) {
+  struct Case {
+    const char* what;
+    std::int32_t numddf, nmdtyp;
+    bool fault;
+    std::int32_t status;
+    std::string line;
+    bool sif_written;
+  };
+  const Case cases[] = {
+      {"no daily data files", 0, 5, false, 1,
+       "0**ERROR** IN WPPDCO - NUMBER OF DAILY DATA FILE CONTROL RECORDS TO BE WRITTEN TO UNIT 41 IS ZERO.", true},
+      {"no types", 2, 0, false, 1,
+       "0**ERROR** IN WPPDCO - NUMBER OF DAILY DATA FILE DIRECTORY RECORDS TO BE WRITTEN TO UNIT 41 IS ZERO.", true},
+      {"too many types", 2, 31, false, 1,
+       "0*** ERROR - IN WPPDCO - NMDTYP (    31) EXCEEDS MAXIMUM (   30). NOTHING WRITTEN.", false},
+      {"too many files", 6, 5, false, 1,
+       "0*** ERROR - IN WPPDCO - NUMDDF (     6) EXCEEDS MAXIMUM (    5). NOTHING WRITTEN.", false},
+      {"write fails", 2, 5, true, 3, "0**ERROR** IN WPPDCO - WRITING PPDB CONTROLS TO UNIT 41.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_files(kSif, kRrs, five_types(), 4);
+    const std::vector<std::byte> rec1 = get(kSif, 1), rec4 = get(kSif, 4);
+    pdsifc_ = five_types().sifc;
+    pdsifc_.NUMDDF = c.numddf;
+    pdsifc_.NMDTYP = c.nmdtyp;
+    pdsifc_.INFREC = 555;  // shows whether record 1 was written
+    pdrrsc_.INUSEF = 9;
+    if (c.fault) uio::inject_fault(uio::Op::Write, 1, 77);
+    std::int32_t istat = -7;
+    wppdco(istat);
+    EXPECT_EQ(istat, c.status);
+    EXPECT_EQ(get(kSif, 1) != rec1, c.sif_written);
+    EXPECT_EQ(get(kSif, 4), rec4);  // the directory never reached
+    EXPECT_EQ(pdrrsc_.INUSEF, 9);
+    const std::vector<std::string> l = lines(kLp);
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.back(), c.line);
+    close_unit(kSif);
+    close_unit(kRrs);
+  }
+}
+
+// ---- identifier hashes ---------------------------------------------------------------------
+
+// 100 entries in 16-word (32 half-word) records with a usable size of 100:
+// three records whole, the fourth merged into the record on file.
+TEST_F(Controls, HashesWrittenWholeAndTheLastRecordMerged) {
+  for (std::int32_t idxtyp : {0, 1, 2}) {
+    SCOPED_TRACE(idxtyp);
+    open_direct(kSif);
+    const std::vector<std::byte> old(kRecWords * 4, std::byte{0x11});
+    for (int rec = 20; rec <= 27; ++rec) ASSERT_EQ(uio::write_direct(kSif, rec, old), uio::kOk);
+    pdsifc_ = five_types().sifc;  // LRCPDI 16, NHASHR 100, IH8CHR 20, IHINRC 30
+    pdsifc_.IHINRC = 24;
+    pdhshc_.MXHSHC = 100;
+    for (int i = 0; i < 20000; ++i) {
+      pdhshc_.IPDHSC[i] = static_cast<std::int16_t>(i + 1);
+      pdhshi_.IPDHSI[i] = static_cast<std::int16_t>(-(i + 1));
+    }
+    std::int32_t istat = -7;
+    wpdhsh(idxtyp, istat);
+    EXPECT_EQ(istat, 0);
+    for (int h = 0; h < 2; ++h) {
+      const bool written = h == 0 ? idxtyp != 2 : idxtyp != 1;
+      const std::int16_t* hash = h == 0 ? pdhshc_.IPDHSC : pdhshi_.IPDHSI;
+      const int first = h == 0 ? 20 : 24;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(get(kSif, first + k), written ? image(hash + 32 * k, 64) : old) << h << " " << k;
+      std::vector<std::byte> merged = old;
+      if (written) std::memcpy(merged.data(), hash + 96, 8);  // half-words 1-4, the rest kept
+      EXPECT_EQ(get(kSif, first + 3), merged) << h;
+    }
+    close_unit(kSif);
+  }
+}
+
+TEST_F(Controls, HashWriteRefusalsAndFailures) {
+  struct Case {
+    const char* what;
+    std::int32_t unit, lrcpdi, nhashr, ih8chr;
+    std::int32_t status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no unit", 0, 16, 100, 20, 2, "0*** ERROR - IN WPDHSH - UNIT NUMBER FOR FILE TO BE WRITTEN IS ZERO."},
+      {"no length", kSif, 0, 100, 20, 2, "0*** ERROR - IN WPDHSH - LENGTH OF RECORDS TO BE WRITTEN IS ZERO."},
+      {"no size", kSif, 16, 0, 20, 2, "0*** ERROR - IN WPDHSH - SIZE OF INDEX ARRAY TO BE WRITTEN IS ZERO."},
+      {"record too long to merge", kSif, 32, 100, 20, 2,
+       "0*** ERROR - IN WPDHSH - LENGTH OF RECORD TO BE WRITTEN ( 64) EXCEEDS LENGTH OF WORK ARRAY ( 32)."},
+      {"hash beyond its array", kSif, 16, 20001, 20, 2,
+       "0*** ERROR - IN WPDHSH - NHASHR ( 20001) EXCEEDS MAXIMUM (20000). NOTHING WRITTEN."},
+      // a record number that is not positive fails like any transfer
+      {"record 0", kSif, 16, 64, 0, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_direct(kSif);
+    pdunts_.KPDSIF = c.unit;
+    pdsifc_ = five_types().sifc;
+    pdsifc_.LRCPDI = c.lrcpdi;
+    pdsifc_.NHASHR = c.nhashr;
+    pdsifc_.IH8CHR = c.ih8chr;
+    pdhshc_.MXHSHC = 100;
+    std::int32_t istat = -7;
+    wpdhsh(0, istat);
+    EXPECT_EQ(istat, c.status);
+    const std::vector<std::string> l = lines(kLp);
+    if (c.line.empty()) {
+      EXPECT_TRUE(l.empty() || l.back().find("WPDHSH") == std::string::npos);
+    } else {
+      ASSERT_FALSE(l.empty());
+      EXPECT_EQ(l.back(), c.line);
+    }
+    pdunts_.KPDSIF = kSif;
+    close_unit(kSif);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- parametric and processed databases -----------------------------------------------------
+
+constexpr int kIndex = 51, kParm1 = 52, kParm2 = 53, kLimits = 54, kSeries1 = 55, kSeries2 = 56;
+
+class DatabaseControls : public Controls {
+ protected:
+  void open_words(int unit, int words) {
+    std::remove(out_.path(unit).c_str());
+    std::int32_t ic = -1;
+    volmar::files::upopen(unit, out_.path(unit), words, " ", ic);
+    ASSERT_EQ(ic, 0);
+  }
+  std::vector<std::int32_t> record(int unit, std::int32_t rec, int words) {
+    std::vector<std::int32_t> r(static_cast<std::size_t>(words));
+    const int st = uio::read_direct(unit, rec, uio::bytes_of(std::span<std::int32_t>(r)), uio::kAll);
+    EXPECT_TRUE(st == uio::kOk || st == uio::kEnd) << st;  // a record never written reads as zeros
+    return r;
+  }
+  static std::vector<std::int32_t> padded(const std::int32_t* w, int n, int words) {
+    std::vector<std::int32_t> r(static_cast<std::size_t>(words), 0);
+    std::copy_n(w, n, r.begin());
+    return r;
+  }
+  void TearDown() override {
+    for (int u : {kIndex, kParm1, kParm2, kLimits, kSeries1, kSeries2}) close_unit(u);
+    ppunts_ = {};
+    ppxctl_ = {};
+    ppdtdr_ = {};
+    ppmctl_ = {};
+    punits_ = {};
+    pmaxdm_ = {};
+    pdftbl_ = {};
+    ptsctl_ = {};
+    Controls::TearDown();
+  }
+};
+
+TEST_F(DatabaseControls, ParametricIndexAndParameterFiles) {
+  open_words(kIndex, 4);
+  open_words(kParm1, 16);
+  open_words(kParm2, 16);
+  ppunts_.KPPIDX = kIndex;
+  ppunts_.KPPRMU[0] = kParm1;
+  ppunts_.KPPRMU[1] = kParm2;
+  ppxctl_ = {90, 50, 3, 2, 7, {}, 8};
+  std::memcpy(ppxctl_.USERPP, "PRIME   ", 8);
+  for (int i = 0; i < 50; ++i)
+    for (int w = 0; w < 8; ++w) ppdtdr_.IPDTDR[i][w] = 100 * (i + 1) + w;
+  for (int i = 0; i < 9; ++i)
+    for (int w = 0; w < 8; ++w) ppmctl_.IPMCTL[i][w] = 1000 * (i + 1) + w;
+  std::int32_t istat = -7;
+  wpppco(istat);
+  EXPECT_EQ(istat, 0);
+  const auto* ctl = reinterpret_cast<const std::int32_t*>(&ppxctl_);
+  EXPECT_EQ(record(kIndex, 1, 4), padded(ctl, 4, 4));
+  EXPECT_EQ(record(kIndex, 2, 4), padded(ctl + 4, 4, 4));
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(record(kIndex, 2 * i + 1, 4), padded(ppdtdr_.IPDTDR[i - 1], 4, 4)) << i;
+    EXPECT_EQ(record(kIndex, 2 * i + 2, 4), padded(ppdtdr_.IPDTDR[i - 1] + 4, 4, 4)) << i;
+  }
+  EXPECT_EQ(record(kIndex, 9, 4), std::vector<std::int32_t>(4, 0));  // records 1-8 only
+  EXPECT_EQ(record(kParm1, 1, 16), padded(ppmctl_.IPMCTL[0], 8, 16));
+  EXPECT_EQ(record(kParm2, 1, 16), padded(ppmctl_.IPMCTL[1], 8, 16));
+
+  // A failing write stops the routine with its line; counts beyond the records write nothing.
+  uio::inject_fault(uio::Op::Write, 4, 77);
+  wpppco(istat);
+  EXPECT_EQ(istat, 3);
+  ppxctl_.NMPFIL = 10;
+  wpppco(istat);
+  EXPECT_EQ(istat, 1);
+  const std::vector<std::string> l = lines(kLpe);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[l.size() - 2], "0*** ERROR - IN WPPPCO - DAIO ERROR WRITING RECORD      4TO UNIT 51.");
+  EXPECT_EQ(l.back(), "0*** ERROR - IN WPPPCO - NMPFIL (    10) EXCEEDS MAXIMUM (    9). NOTHING WRITTEN.");
+}
+
+// MAXDTP 7: the limits record and 126 table words in three 60-word records.
+TEST_F(DatabaseControls, ProcessedLimitsTableAndTimeSeriesControls) {
+  open_words(kLimits, 60);
+  open_words(kSeries1, 16);
+  open_words(kSeries2, 16);
+  punits_ = {{kSeries1, kSeries2, 0, 0, 0}, 0, kLimits, 5, 2};
+  pmaxdm_.MAXDTP = 7;
+  pmaxdm_.NUMTMS = 42;
+  std::memcpy(pmaxdm_.USERPR, "HYDRO   ", 8);
+  for (int i = 0; i < 100; ++i)
+    for (int w = 0; w < 18; ++w) pdftbl_.DATFIL[i][w] = 100 * (i + 1) + w;
+  for (int k = 0; k < 5; ++k)
+    for (int w = 0; w < 16; ++w) ptsctl_.TSCNTR[k][w] = 10 * (k + 1) + w;
+  const std::vector<std::int32_t> fill(60, 0x5a5a);
+  ASSERT_EQ(uio::write_direct(kLimits, 5, uio::bytes_of(std::span<const std::int32_t>(fill))), uio::kOk);
+  std::int32_t istat = -7;
+  wpdbco(istat);
+  EXPECT_EQ(istat, 0);
+  EXPECT_EQ(record(kLimits, 1, 60), padded(reinterpret_cast<const std::int32_t*>(&pmaxdm_), 60, 60));
+  std::vector<std::int32_t> table;
+  for (int i = 0; i < 7; ++i)
+    for (int w = 0; w < 18; ++w) table.push_back(w == 9 ? 0 : 100 * (i + 1) + w);  // word 10 cleared
+  EXPECT_EQ(pdftbl_.DATFIL[6][9], 0);
+  EXPECT_EQ(pdftbl_.DATFIL[7][9], 809);  // beyond MAXDTP untouched
+  EXPECT_EQ(record(kLimits, 2, 60), padded(table.data(), 60, 60));
+  EXPECT_EQ(record(kLimits, 3, 60), padded(table.data() + 60, 60, 60));
+  EXPECT_EQ(record(kLimits, 4, 60), padded(table.data() + 120, 6, 60));
+  EXPECT_EQ(record(kLimits, 5, 60), fill);  // records 1-4 only
+  for (int k = 0; k < 2; ++k) {
+    std::vector<std::int32_t> want = padded(ptsctl_.TSCNTR[k], 16, 16);
+    EXPECT_EQ(want[4], 1);
+    EXPECT_EQ(want[5], 0);
+    EXPECT_EQ(record(k == 0 ? kSeries1 : kSeries2, 1, 16), want) << k;
+  }
+  EXPECT_EQ(ptsctl_.TSCNTR[2][4], 34);  // a file beyond NMPRDF untouched
+
+  // A failing table write stops the routine (record 3); a count beyond the table writes nothing.
+  uio::inject_fault(uio::Op::Write, 3, 77);
+  wpdbco(istat);
+  EXPECT_EQ(istat, 3);
+  pmaxdm_.MAXDTP = 101;
+  wpdbco(istat);
+  EXPECT_EQ(istat, 1);
+  const std::vector<std::string> l = lines(kLpe);
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[l.size() - 2], "0*** ERROR - IN WPDBCO - DAIO ERROR WRITING RECORD      3 TO UNIT 54.");
+  EXPECT_EQ(l.back(), "0*** ERROR - IN WPDBCO - MAXDTP (   101) EXCEEDS MAXIMUM (  100). NOTHING WRITTEN.");
 }
 
 }  // namespace

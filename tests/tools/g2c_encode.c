@@ -114,6 +114,21 @@ int main(int argc, char** argv) {
   field(g, 0, s50, smooth, 254, bmap); /* g2clib still counts the points from it */
   finish(g, dir, "reuse254");
 
+  /* 5.3 with a bitmap (15 % of the points missing). */
+  c53[6] = 0;
+  start(g, NULL, 0);
+  field(g, 3, c53, smooth, 0, bmap);
+  finish(g, dir, "c53bmap");
+  c53[6] = 1;
+
+  /* A local section of layout 1: an integer group 5, 6, 7, then a real
+   * group 1.5 (R = 1.5, no bits). */
+  const unsigned char local2[28] = {1,    0, 2, 0, 0, 0, 3, 0x40, 0xA0, 0, 0, 0, 0, 2, 1, 0x18,
+                                    0, 0, 0, 1, 0x3F, 0xC0, 0, 0, 0, 0, 0, 0};
+  start(g, local2, sizeof local2);
+  field(g, 0, s50, smooth, 255, NULL);
+  finish(g, dir, "local2");
+
   /* A local section of layout 1: one integer group 5, 6, 7. */
   const unsigned char local[16] = {1, 0, 1, 0, 0, 0, 3, 0x40, 0xA0, 0, 0, 0, 0, 2, 1, 0x18};
   start(g, local, sizeof local);

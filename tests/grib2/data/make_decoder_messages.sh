@@ -52,5 +52,12 @@ make complex "$grid" "set decimalPrecision=2;" "set values=$(values smooth 2000)
 make order0 "$grid" "set decimalPrecision=2;" "set values=$(values smooth 2000);" \
   'set packingType="grid_complex_spatial_differencing";'
 
+# Forms only g2clib's path of the bridge decodes (or that g2clib refuses).
+make jpeg "$grid" "set decimalPrecision=2;" "set values=$(values smooth 2000);" 'set packingType="grid_jpeg";'
+grib_set -r -s packingType=grid_ieee simple.grib2 ieee.grib2
+grib_set -r -s packingType=grid_ccsds simple.grib2 ccsds.grib2
+grib_set -s shapeOfTheEarth=4 simple.grib2 shape4.grib2
+grib_set -s shapeOfTheEarth=5 simple.grib2 shape5.grib2
+
 python3 "$here/assemble_messages.py" simple.grib2 .
 "$tool" .
