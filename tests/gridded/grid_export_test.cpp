@@ -390,6 +390,40 @@ TEST(GribWriteGradsCTL, ProjectedGridsWarningsAndDegreeIncrements) {
       << text;
 }
 
+// What GrADS (batch mode) says of the first variable of a control file.
+std::string grads_stat(const TempDir& dir, const std::string& ctl, const std::string& var) {
+  std::string script = (dir / "stat.gs").string();
+  {
+    std::ofstream f(script);
+    f << "'open " << ctl << "'\n'set gxout stat'\n'd " << var << "'\nsay result\n'quit'\n";
+  }
+  std::istringstream in(run_output("cd " + dir.str() + " && grads -blc 'run " + script + "' 2>&1"));
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Sizes", 0) == 0 || line.rfind("Undef count", 0) == 0 || line.rfind("Min, Max", 0) == 0)
+      out += line + "\n";
+  return out;
+}
+
+TEST(GribWriteGradsCTL, GradsReadsTheRasterWithItsUndefinedValue) {
+  TempDir dir;
+  Record r;
+  r.latlon(3, 2, 30, -100, 0.5);
+  r.fill({1.234, 2.5, -3.456, 4.0, 7, 6.789});
+  r.attrib.missManage = 2, r.attrib.missPrim = 9999.126, r.attrib.missSec = 7;
+  for (uint8_t scan : {0, 64}) {
+    std::string name = (dir / "g.grb").string();
+    std::string err;
+    err = captured_stderr([&] {
+      EXPECT_EQ(gribWriteFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, scan, scan == 0, 2, 1, 0), 0);
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(grads_stat(dir, (dir / "g.ctl").string(), "Temp"),
+              "Sizes = 3 2 6\nUndef count = 1  Valid count = 5\nMin, Max = -3.46 6.79\n")
+        << static_cast<int>(scan);
+  }
+}
+
 TEST(GribWriteGradsCTL, UnusableGridOrFileWritesNothing) {
   TempDir dir;
   Record r;
