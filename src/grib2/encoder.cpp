@@ -164,8 +164,8 @@ std::int32_t local_groups(EncodeArgs& e, Writer& w, std::int32_t& groups, std::i
 std::int32_t pk_sect2(EncodeArgs& e, Writer& w, bool& exists, std::int32_t& ier) {
   exists = false;
   // A section 2 without any group is not written: the readers refuse it.
-  const bool ints = e.nidat >= 3 && e.idat[0] > 0;
-  const bool reals = e.nrdat >= 3 && to_int_round(e.rdat[0]) > 0;
+  const bool ints = e.nidat >= 1 && e.idat[0] > 0;
+  const bool reals = e.nrdat >= 1 && to_int_round(e.rdat[0]) > 0;
   if (!ints && !reals) return 0;
   exists = true;
   const std::int32_t l = w.locn(), p = w.ipos();

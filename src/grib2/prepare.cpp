@@ -247,6 +247,20 @@ std::int32_t scale_real(FieldToPack& f, Prepared& out, std::int32_t& ier) {
   }
   out.xmina = std::isfinite(lo) ? lo : 0.0f;
   const float two = f.ie != 0 ? std::ldexp(1.0f, -f.ie) : 1.0f;
+  if (out.mask.empty()) {
+    // Every point present: one tight pass. v is at least 0 and at most 2^30,
+    // so truncation and the exact remainder give the nearest integer with
+    // halves away from zero.
+    for (std::int64_t k = 0; k < n; ++k) {
+      float v = f.a[k] - out.xmina;
+      if (f.ie != 0) v *= two;
+      if (!(v <= static_cast<float>(k2p30))) return fail(ier, 920);
+      std::int32_t r = static_cast<std::int32_t>(v);
+      r += v - static_cast<float>(r) >= 0.5f ? 1 : 0;
+      f.ia[k] = r;
+    }
+    return 0;
+  }
   for (std::int64_t k = 0; k < n; ++k) {
     if (!present_at(out, k)) {
       f.ia[k] = to_int_round(out.mask[static_cast<std::size_t>(k)] == kPrimaryMissing ? f.xmissp : f.xmisss);

@@ -83,7 +83,40 @@ std::int32_t unpklxbm(const std::int32_t* ipack, std::int32_t ndx, std::int32_t&
     }
   };
   if (ibitmap == 0) {
-    for (std::int64_t k = 0; k < n; ++k) a[k] = value();
+    // One loop per scaling, the bits streamed from a 64-bit buffer.
+    auto run = [&](auto scale) {
+      std::int64_t k = 0;
+      if (nbit > 0 && nbit <= 32 && need > 0) {
+        const auto* w = reinterpret_cast<const std::uint32_t*>(ipack);
+        const std::int64_t off = in.offset();
+        std::int64_t word = off >> 5;
+        std::uint64_t buf = std::uint64_t{w[word]} << (32 + (off & 31));  // unread bits at the top
+        int have = 32 - static_cast<int>(off & 31);
+        ++word;
+        for (; k < n; ++k) {
+          if (have < nbit) {
+            // The bit test above keeps every word a value needs inside the array.
+            const std::uint64_t next = word < ndx ? w[word] : 0;
+            buf |= next << (32 - have);
+            have += 32;
+            ++word;
+          }
+          const auto x = static_cast<std::uint32_t>(buf >> (64 - nbit));
+          buf <<= nbit;
+          have -= nbit;
+          a[k] = scale(static_cast<float>(x));
+        }
+        in.skip(std::int64_t{nbit} * n);
+      } else {
+        for (; k < n; ++k) a[k] = scale(0.0f);
+      }
+    };
+    switch (iscal) {
+      case 0: run([&](float x) { return x + ref; }); break;
+      case 1: run([&](float x) { return (x + ref) * rs; }); break;
+      case 2: run([&](float x) { return x * scal2 + ref; }); break;
+      default: run([&](float x) { return (x * scal2 + ref) * rs; }); break;
+    }
   } else {
     std::int64_t out = 0;
     for (std::int64_t k = 0; k < n; ++k) {

@@ -2,7 +2,8 @@
 // encoder entry pk_grib2: messages read back by ecCodes and g2clib, the group
 // keys ecCodes shows against IS5, the worked case of 0..24, missing values
 // (also a present value that equals the missing value once scaled), and the
-// refusals of the entry and the packer.
+// refusals of the entry and the packer; round trips through the coder's own
+// decoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "grib2/encode_support.hpp"
 #include "support/capture.hpp"
+#include "volmar/grib2_decoder.h"
 
 namespace {
 
@@ -294,6 +296,69 @@ TEST(Grib2Complex, RefusalsOfTheEntryAndThePacker) {
     }
     EXPECT_EQ(saw605, tmpl == 0);
     EXPECT_TRUE(saw705);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Grib2Complex, RoundTripsThroughTheCodersOwnDecoder) {
+  // Every packing the encoder writes, a real field with two messages of one
+  // field each and a message of two fields (NEW = 0), read back by unpk_grib2_.
+  struct Case {
+    std::int32_t tmpl, management;
+  };
+  const Case cases[] = {{0, 0}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
+  const int nx = 11, ny = 6, n = nx * ny;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tmpl) + " management " + std::to_string(c.management));
+    Field f(nx, ny, 0, c.tmpl);
+    f.sized(4096);
+    f.decimal() = 2;
+    f.is5[22] = c.management;
+    f.iclean = c.management == 0 ? 1 : 0;
+    f.minpk = 4;
+    for (int k = 0; k < n; ++k)
+      f.ain[k] = static_cast<float>(12 + std::sin(k % nx / 3.0) * std::cos(k / nx / 2.0));
+    if (c.management == 1) f.ain[9] = f.ain[30] = f.xmissp;
+    const std::vector<float> input = f.ain;
+    f.encode(true);
+    ASSERT_FALSE(f.failed()) << ::testing::PrintToString(f.rows());
+    Field g = f;  // a second field appended, the same values
+    g.inew = 0;
+    g.ain = input;
+    g.is5[9] = c.tmpl;
+    g.is5[22] = c.management;
+    g.iclean = c.management == 0 ? 1 : 0;
+    g.encode(true);
+    ASSERT_FALSE(g.failed());
+
+    std::int32_t kf = 6, nd2x3 = n, nidat = 10, nrdat = 10, ns[8] = {16, 21, 10, 96, 60, 60, 6, 10};
+    std::vector<std::int32_t> is[8];
+    for (int s = 0; s < 8; ++s) is[s].assign(static_cast<std::size_t>(ns[s]), 0);
+    std::vector<std::int32_t> ia(n), ib(n), idat(10), jer(80);
+    std::vector<float> a(n), rdat(10);
+    std::int32_t ibitmap = 0, nd5 = g.nd5, inew = 1, iclean = 0, l32 = 32, iendpk = 0, ndjer = 40, kjer = 0;
+    float xmissp = 9999.0f, xmisss = -9999.0f;
+    for (int field = 0; field < 2; ++field) {
+      SCOPED_TRACE(field);
+      unpk_grib2_(&kf, a.data(), ia.data(), &nd2x3, idat.data(), &nidat, rdat.data(), &nrdat, is[0].data(), &ns[0],
+                  is[1].data(), &ns[1], is[2].data(), &ns[2], is[3].data(), &ns[3], is[4].data(), &ns[4],
+                  is[5].data(), &ns[5], is[6].data(), &ns[6], is[7].data(), &ns[7], ib.data(), &ibitmap,
+                  g.ipack.data(), &nd5, &xmissp, &xmisss, &inew, &iclean, &l32, &iendpk, jer.data(), &ndjer, &kjer);
+      for (std::int32_t r = 0; r < kjer; ++r) ASSERT_LT(jer[ndjer + r], 2) << jer[r];
+      EXPECT_EQ(iendpk, field == 1 ? 1 : 0);
+      for (int k = 0; k < n; ++k) {
+        const bool gone = input[k] == f.xmissp;
+        const bool seen_missing = a[k] == xmissp || (ibitmap == 1 && ib[k] == 0);
+        EXPECT_EQ(seen_missing, gone) << k;
+        if (!gone) {
+          EXPECT_NEAR(a[k], input[k], tolerance(input[k], 0, 2)) << k;
+        }
+      }
+      inew = 0;
+    }
   }
 }
 

@@ -272,6 +272,7 @@ TEST(Grib2Encoder, FailuresOfTheDriver) {
          f.idat = {3, 0, 5, 6, 7};
        },
        {{200, 0}, {202, 2}}},
+      {"a real group with NRDAT of 2", [](Field& f) { f.rdat = {1.0f, 0.0f}; }, {{200, 0}, {202, 2}}},
       {"negative D in a local group", [](Field& f) { f.idat = {1, -1, 5, 0}; }, {{200, 0}, {209, 2}}},
       {"D of 10 in an integer group", [](Field& f) { f.idat = {1, 10, 5, 0}; }, {{200, 0}, {209, 2}}},
       {"NS0 of 8", [](Field& f) { f.ns0 = 8; }, {{0, 0}, {1002, 2}}},

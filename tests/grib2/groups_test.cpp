@@ -121,6 +121,17 @@ TEST(Grib2Groups, LongGroupsAreSplitWhenThatSaves) {
   EXPECT_EQ(total, static_cast<std::int64_t>(ic.size()));
   EXPECT_LT(longest, std::int64_t{1} << g.kbit);
   EXPECT_LT(g.kbit, 13);  // 5000 would need 13 bits
+
+  // With room for the groups but not for the pieces, the split is refused
+  // (715) and the groups are formed again without splitting.
+  const Groups plain = form(ic, 3, 0, g.lx - 1);
+  ASSERT_EQ(plain.result, 0);
+  EXPECT_EQ(plain.ier, 715);
+  EXPECT_LT(plain.lx, g.lx);
+  EXPECT_GE(plain.kbit, 13);
+  total = 0;
+  for (std::int32_t i = 0; i < plain.lx; ++i) total += plain.nov[static_cast<std::size_t>(i)] + plain.novref;
+  EXPECT_EQ(total, static_cast<std::int64_t>(ic.size()));
 }
 
 TEST(Grib2Groups, GroupsCoverTheFieldAndHoldTheirValues) {

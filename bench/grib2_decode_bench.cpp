@@ -1,0 +1,152 @@
+// The GRIB2 decoder on a 2345 x 1597 smooth field (D = 2) packed by g2clib's
+// g2_addfield as simple packing with 16 bits, against g2clib's g2_getfld
+// (unpacked and expanded, then g2_free) and ecCodes' handle and value array
+// on the same message in the same run; the reader's conversion of the octets
+// into the coder's words on its own row. The values are checked against
+// g2clib's before anything is timed. The counter ns_per_value (printed with
+// the prefix n) compares the rows (median of the repetitions).
+#include <benchmark/benchmark.h>
+#include <eccodes.h>
+
+extern "C" {
+#include <grib2.h>
+}
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "volmar/grib2_decoder.h"
+
+namespace {
+
+constexpr std::int32_t kNx = 2345, kNy = 1597, kN = kNx * kNy;
+
+const std::vector<unsigned char>& message() {
+  static const std::vector<unsigned char> m = [] {
+    std::vector<float> f(kN);
+    for (std::int32_t i = 0; i < kN; ++i)
+      f[i] = static_cast<float>(280 + 10 * std::sin(i % kNx / 37.0) * std::cos(i / kNx / 53.0));
+    std::vector<unsigned char> g(static_cast<std::size_t>(kN) * 4 + 4096);
+    g2int sec0[2] = {0, 2}, sec1[13] = {7, 0, 2, 1, 1, 2026, 12, 27, 0, 0, 0, 0, 1};
+    g2int igds[5] = {0, kN, 0, 0, 0};
+    g2int gdt[19] = {6, 0, 0, 0, 0, 0, 0, kNx, kNy, 0, 0, 20000000, 230000000, 48, 69000000, 269000000, 10000,
+                     10000, 64};
+    g2int pdt[15] = {0, 0, 2, 0, 96, 0, 0, 1, 6, 1, 0, 0, 255, 0, 0};
+    g2int drs[5] = {0, 0, 2, 16, 0};
+    if (g2_create(g.data(), sec0, sec1) < 0 || g2_addgrid(g.data(), igds, gdt, nullptr, 0) < 0 ||
+        g2_addfield(g.data(), 0, pdt, nullptr, 0, 0, drs, f.data(), kN, 255, nullptr) < 0) {
+      std::fprintf(stderr, "grib2_decode_bench: g2clib did not pack the field\n");
+      std::abort();
+    }
+    g.resize(static_cast<std::size_t>(g2_gribend(g.data())));
+    return g;
+  }();
+  return m;
+}
+
+std::vector<std::int32_t> words_of(const std::vector<unsigned char>& o) {
+  std::vector<std::int32_t> w((o.size() + 3) / 4, 0);
+  for (std::size_t i = 0; i < o.size(); ++i)
+    w[i / 4] = static_cast<std::int32_t>(static_cast<std::uint32_t>(w[i / 4]) | std::uint32_t{o[i]} << (8 * (3 - i % 4)));
+  return w;
+}
+
+struct Own {
+  std::vector<std::int32_t> ipack = words_of(message());
+  std::vector<float> a = std::vector<float>(kN);
+  std::vector<std::int32_t> ib = std::vector<std::int32_t>(kN), work = std::vector<std::int32_t>(4);
+  std::int32_t is0[16], is1[21], is2[7], is3[96], is4[130], is5[49], is6[6], is7[8];
+  std::int32_t ns[8] = {16, 21, 7, 96, 130, 49, 6, 8};
+  std::int32_t idat[8], jer[44], kjer = 0, iendpk = 0, ibitmap = 0;
+  float rdat[8], xmissp = 9999, xmisss = 0;
+  void decode() {
+    std::int32_t kf = 6, nd2x3 = kN, nid = 8, nrd = 8, nd5 = static_cast<std::int32_t>(ipack.size()), inew = 1,
+                 iclean = 0, l32 = 32, ndjer = 22;
+    std::int32_t* w = work.data();
+    unpk_g2pav_(&kf, w, w + 1, w + 2, w + 3, a.data(), reinterpret_cast<std::int32_t*>(a.data()), &nd2x3, idat, &nid,
+                rdat, &nrd, is0, &ns[0], is1, &ns[1], is2, &ns[2], is3, &ns[3], is4, &ns[4], is5, &ns[5], is6,
+                &ns[6], is7, &ns[7], ib.data(), &ibitmap, ipack.data(), &nd5, &xmissp, &xmisss, &inew, &iclean,
+                &l32, &iendpk, jer, &ndjer, &kjer);
+  }
+};
+
+// Our values against g2clib's, once.
+bool checked() {
+  static const bool ok = [] {
+    Own own;
+    own.decode();
+    if (own.kjer != 8 || own.jer[22 + 7] != 0) return false;
+    std::vector<unsigned char> m = message();
+    gribfield* gf = nullptr;
+    if (g2_getfld(m.data(), 1, 1, 1, &gf) != 0) return false;
+    bool same = gf->ngrdpts == kN;
+    for (std::int32_t k = 0; same && k < kN; ++k) same = std::fabs(own.a[k] - gf->fld[k]) <= 0.005f + 1e-4f;
+    g2_free(gf);
+    return same;
+  }();
+  if (!ok) {
+    std::fprintf(stderr, "grib2_decode_bench: values differ from g2clib's\n");
+    std::abort();
+  }
+  return ok;
+}
+
+void per_value(benchmark::State& state) {
+  state.counters["ns_per_value"] =
+      benchmark::Counter(static_cast<double>(kN), benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+
+void BM_Grib2Decode_Own(benchmark::State& state) {
+  checked();
+  Own own;
+  for (auto _ : state) {
+    own.decode();
+    benchmark::DoNotOptimize(own.a.data());
+  }
+  per_value(state);
+}
+
+void BM_Grib2Decode_Words(benchmark::State& state) {
+  for (auto _ : state) {
+    auto w = words_of(message());
+    benchmark::DoNotOptimize(w.data());
+  }
+  per_value(state);
+}
+
+void BM_Grib2Decode_G2clib(benchmark::State& state) {
+  checked();
+  std::vector<unsigned char> m = message();
+  for (auto _ : state) {
+    gribfield* gf = nullptr;
+    g2_getfld(m.data(), 1, 1, 1, &gf);
+    benchmark::DoNotOptimize(gf->fld);
+    g2_free(gf);
+  }
+  per_value(state);
+}
+
+void BM_Grib2Decode_EcCodes(benchmark::State& state) {
+  checked();
+  const std::vector<unsigned char>& m = message();
+  std::vector<double> v(kN);
+  for (auto _ : state) {
+    codes_handle* h = codes_handle_new_from_message(nullptr, m.data(), m.size());
+    std::size_t n = v.size();
+    codes_get_double_array(h, "values", v.data(), &n);
+    codes_handle_delete(h);
+    benchmark::DoNotOptimize(v.data());
+  }
+  per_value(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Grib2Decode_Own)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Grib2Decode_Words)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Grib2Decode_G2clib)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Grib2Decode_EcCodes)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
