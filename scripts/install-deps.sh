@@ -11,6 +11,7 @@ pkgs=(
   libeccodes-data libeccodes-tools proj-bin  # GRIB2 table generator's source; GRIB and projection oracles
   libg2c-dev        # GRIB2 coder: g2clib decodes what the own decoder does not
   libeccodes-dev    # GRIB2 tests: ecCodes' library as an oracle
+  grads             # export tests: GrADS opens the control files
   tzdata            # SHEF zone tests: Python's zoneinfo is the daylight-saving oracle
 )
 missing=()

@@ -1,0 +1,635 @@
+// Export files of a grid (rasters read back with Python's struct, headers and
+// control files against PROJ and hand-counted lines, the projection script's
+// text) and the resampling onto a latitude/longitude raster.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gridded_support.hpp"
+#include "support/capture.hpp"
+#include "support/temp_dir.hpp"
+#include "volmar/grib2_meta.h"
+#include "volmar/grid_export.h"
+
+namespace {
+
+using volmar_test::captured_stderr;
+using volmar_test::run_output;
+using volmar_test::take_error_text;
+using volmar_test::TempDir;
+
+constexpr double kRadius = 6371.229;  // km
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The floats of a raster as Python's struct reads them, "%.6g" each.
+std::vector<std::string> read_floats(const std::filesystem::path& p, bool msb) {
+  std::string cmd = "python3 -c \"import struct,sys; d=open(sys.argv[1],'rb').read(); "
+                    "print(' '.join('%.6g' % v for v in struct.unpack('" +
+                    std::string(msb ? ">" : "<") + "%df' % (len(d)//4), d)))\" " + p.string();
+  std::istringstream in(run_output(cmd));
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// A header line's number ("cellsize 0.500000" -> 0.5).
+double header_value(const std::string& text, const std::string& key) {
+  auto at = text.find(key + " ");
+  if (at == std::string::npos) return NAN;
+  return std::stod(text.substr(at + key.size() + 1));
+}
+
+// A metadata record owning its texts; the grid definition is set by the test.
+struct Record {
+  grib_MetaData meta{};
+  gridAttribType attrib{};
+  std::vector<double> data;
+  Record() {
+    MetaInit(&meta);
+    meta.GribVersion = 2;
+    meta.element = strdup("Temp");
+    meta.comment = strdup("Temperature [K] with a comment well over forty characters");
+    meta.pds2.refTime = 1230789600;  // 2009-01-01 06:00 UTC
+  }
+  ~Record() { MetaFree(&meta); }
+  gdsType& gds() { return meta.gds; }
+  void latlon(int Nx, int Ny, double lat1, double lon1, double d) {
+    gdsType& g = gds();
+    g.projType = 0, g.f_sphere = 1, g.majEarth = g.minEarth = kRadius;
+    g.Nx = Nx, g.Ny = Ny, g.numPts = Nx * Ny, g.scan = 64;
+    g.lat1 = lat1, g.lon1 = lon1, g.lat2 = lat1 + (Ny - 1) * d, g.lon2 = lon1 + (Nx - 1) * d;
+    g.Dx = g.Dy = d;
+  }
+  void projected(int type, int Nx, int Ny, double lat1, double lon1, double orient, double meshLat, double s1,
+                 double s2, double dx) {
+    gdsType& g = gds();
+    g.projType = static_cast<uint8_t>(type), g.f_sphere = 1, g.majEarth = g.minEarth = kRadius;
+    g.Nx = Nx, g.Ny = Ny, g.numPts = Nx * Ny, g.scan = 64;
+    g.lat1 = lat1, g.lon1 = lon1, g.orientLon = orient, g.meshLat = meshLat;
+    g.scaleLat1 = s1, g.scaleLat2 = s2, g.Dx = g.Dy = dx;
+  }
+  void fill(std::vector<double> v) { data = std::move(v); }
+};
+
+// ---- the float raster and its header -------------------------------------------------
+
+TEST(GribWriteFloat, RastersByScanAndByteOrderWithDecimalsAndUndefinedValues) {
+  TempDir dir;
+  Record r;
+  r.latlon(3, 2, 30, -100, 0.5);
+  // Row 1 (south) then row 2; 7 is the secondary missing value under management 2.
+  r.fill({1.234, 2.5, -3.456, 4.0, 7, 6.789});
+  r.attrib.missManage = 2, r.attrib.missPrim = 9999.126, r.attrib.missSec = 7;
+  std::string name = (dir / "out.grb").string();
+  ASSERT_EQ(gribWriteFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 2, 0, 0), 0);
+  EXPECT_EQ(read_floats(dir / "out.tlf", false),
+            (std::vector<std::string>{"1.23", "2.5", "-3.46", "4", "9999.13", "6.79"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.ave"));  // no script for a lat/lon grid
+  EXPECT_EQ(slurp(dir / "out.hdr"),
+            "ncols 3\nnrows 2\ncellsize 0.500000\nxllcorner -100.250000\nyllcorner 29.750000\n"
+            "nodata_value 9999.130000\nbyteorder lsbfirst\n");
+
+  r.attrib.missManage = 0;  // unmanaged: 9999 stands for nothing here, no nodata line
+  ASSERT_EQ(gribWriteFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, 0, 1, 0, 0, 0), 0);
+  EXPECT_EQ(read_floats(dir / "out.flt", true), (std::vector<std::string>{"4", "7", "7", "1", "3", "-3"}));
+  EXPECT_EQ(slurp(dir / "out.hdr"),
+            "ncols 3\nnrows 2\ncellsize 0.500000\nxllcorner -100.250000\nyllcorner 29.750000\n"
+            "byteorder msbfirst\n");
+}
+
+TEST(GribWriteFloat, SimpleWeatherCodesAndTheUndefinedValueOfARange) {
+  TempDir dir;
+  Record r;
+  r.latlon(4, 1, 30, -100, 0.5);
+  std::free(r.meta.element);
+  r.meta.element = strdup("Wx");
+  sect2_WxType& wx = r.meta.pds2.sect2.wx;
+  wx.dataLen = 2;
+  wx.data = static_cast<char**>(calloc(2, sizeof(char*)));
+  wx.ugly = static_cast<UglyStringType*>(calloc(2, sizeof(UglyStringType)));
+  wx.data[0] = strdup("a"), wx.data[1] = strdup("b");
+  wx.ugly[0].SimpleCode = 11, wx.ugly[1].SimpleCode = 22;
+  r.fill({1, 0, 2, -1});
+  r.attrib.f_maxmin = 1, r.attrib.min = 0, r.attrib.max = 12000;  // 9999 is a real value: max + 1
+  std::string name = (dir / "wx.grb").string();
+  ASSERT_EQ(gribWriteFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 0, 0, 1), 0);
+  EXPECT_EQ(read_floats(dir / "wx.tlf", false), (std::vector<std::string>{"22", "11", "12001", "12001"}));
+}
+
+TEST(GribWriteFloat, RefusalsComeBeforeAnyFile) {
+  TempDir dir;
+  Record r;
+  r.latlon(2, 2, 0, 0, 1);
+  r.fill({1, 2, 3, 4});
+  struct Case {
+    std::string name;
+    uint8_t scan;
+    int32_t numPts;
+    int want;
+    const char* text;
+  };
+  const Case cases[] = {
+      {(dir / "a.grb").string(), 32, 4, -3, "ERROR: expecting scan to be 0 or GRIB2BIT_2 not 32"},
+      {(dir / "a.grb").string(), 64, 5, -1, "ERROR: numPts != Nx * Ny? (5 != 2 * 2)"},
+      {"abc", 64, 4, -2, "ERROR: File abc is too short in length (it may need an extension?)"},
+      {(dir / "no/a.grb").string(), 64, 4, -2, "ERROR: Problems opening "},
+  };
+  for (const Case& c : cases) {
+    r.gds().numPts = c.numPts;
+    take_error_text();
+    EXPECT_EQ(gribWriteFloat(c.name.c_str(), r.data.data(), &r.meta, &r.attrib, c.scan, 0, 0, 0, 0), c.want);
+    EXPECT_EQ(take_error_text().rfind(c.text, 0), 0u) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  // An unmappable grid still gets its raster, but no header: 1.
+  r.gds().numPts = 4, r.gds().projType = 40;
+  std::string name = (dir / "b.grb").string();
+  EXPECT_EQ(gribWriteFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "b.tlf"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.hdr"));
+  take_error_text();
+}
+
+// "a b" with ten decimals: PROJ's input to a tenth of a millimetre.
+std::string pair_text(double a, double b) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.10f %.10f", a, b);
+  return buf;
+}
+
+// PROJ's forward projection of one point: "x y" in metres.
+std::pair<double, double> proj_xy(const std::string& params, double lon, double lat) {
+  std::istringstream in(run_output("echo '" + pair_text(lon, lat) + "' | proj -f %.6f " + params));
+  double x = NAN, y = NAN;
+  in >> x >> y;
+  return {x, y};
+}
+
+TEST(GribWriteEsriHdr, ProjectedCornersAndCellsizesInTheScriptsPlaneAgreeWithProj) {
+  // Each grid's own plane (Dx true at meshLat) and the plane its script describes.
+  const std::string sphere = " +R=6371229 +units=m";
+  struct Case {
+    int type;
+    double lat1, lon1, orient, meshLat, s1, s2, dx;
+    std::string gridPlane, scriptPlane;
+  };
+  const Case cases[] = {
+      {20, 20, -130, -105, 60, 90, 90, 47625, "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105",
+       "+proj=stere +lat_0=90 +lat_ts=90 +lon_0=-105"},
+      {30, 20, -120, -95, 50, 50, 30, 12000, "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=50 +lon_0=-95",
+       "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=50 +lon_0=-95"},
+      {10, 5, -80, -90, 20, 0, 0, 20000, "+proj=merc +lat_ts=20 +lon_0=-90", "+proj=merc +lat_ts=20 +lon_0=-90"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    Record r;
+    r.projected(c.type, 10, 8, c.lat1, c.lon1, c.orient, c.meshLat, c.s1, c.s2, c.dx);
+    auto [x1, y1] = proj_xy(c.gridPlane + sphere, c.lon1, c.lat1);
+    // Corner and the next column's edge in the grid's plane, back to lat/lon, into the script's plane.
+    std::string back = "invproj -f %.12f " + c.gridPlane + sphere;
+    auto through = [&](double x, double y) {
+      std::istringstream in(run_output("echo '" + pair_text(x, y) + "' | " + back));
+      double lon, lat;
+      in >> lon >> lat;
+      return proj_xy(c.scriptPlane + sphere, lon, lat);
+    };
+    auto [xll, yll] = through(x1 - c.dx / 2, y1 - c.dx / 2);
+    auto [xe, ye] = through(x1 + c.dx / 2, y1 - c.dx / 2);
+    double cell = std::hypot(xe - xll, ye - yll);
+    std::string path = (dir / "h.hdr").string();
+    FILE* fp = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(fp);
+    gribWriteEsriHdr(fp, &r.gds(), &r.attrib, c.dx, c.dx, c.orient, 0, 0);
+    std::fclose(fp);
+    std::string text = slurp(path);
+    EXPECT_NEAR(header_value(text, "xllcorner"), xll, 0.002) << c.type;
+    EXPECT_NEAR(header_value(text, "yllcorner"), yll, 0.002) << c.type;
+    EXPECT_NEAR(header_value(text, "cellsize"), cell, 0.001) << c.type;
+  }
+}
+
+// ---- the projection script ---------------------------------------------------------------
+
+TEST(GribWriteEsriAve, LambertScriptLineByLine) {
+  TempDir dir;
+  Record r;
+  r.projected(30, 10, 8, 20, -120, -95, 25, 50, 30, 12000);
+  std::string path = (dir / "l.ave").string();
+  ASSERT_EQ(gribWriteEsriAve(path.c_str(), &r.gds(), -95), 0);
+  EXPECT_EQ(slurp(path), R"ave('Look up "View (Class)" in ArcView 3.1 help
+'Most of this from the SetSpheroid and Projection Class example.
+'Although the CoordSys example is also useful.
+
+'A rectangle for the entire world
+aRect = Rect.MakeXY(-180,-90,180,90)
+
+'Create the projection object
+aPrj = Lambert.Make(aRect)
+aPrj.SetDescription("GRIB-Lambert")
+aPrj.SetCentralMeridian(-95.000000)
+aPrj.SetReferenceLatitude(50.000000)
+aPrj.SetLowerStandardParallel(30.000000)
+aPrj.SetUpperStandardParallel(50.000000)
+aPrj.SetFalseEasting(0)
+aPrj.SetFalseNorthing(0)
+aPrj.SetSpheroid(#SPHEROID_SPHERE)
+
+'Get the name of the View to change.
+aViewName = msgBox.Input("Name of view to change projection for", "Which View", "View1")
+if (aViewName = nil) then
+  exit
+end
+
+flag = MsgBox.YesNo ("To use the correct spheroid (of the earth) we have to create a coordinate system.  Shall I?", "Spheroid Correction?", false)
+if (flag) then
+  'Get the Projection's Spheroid and modify it
+  aSphere = aPrj.GetSpheroid
+  aSphere.SetName("GRIB Sphere")
+  aSphere.SetMajorAndMinorAxes(6371229.000000,6371229.000000)
+  aSphere.SetUnits(#UNITS_LINEAR_METERS)
+
+  'Create a Coordinate System
+  aPrjName = msgBox.Input("Enter a projection Category", "Projection Category?", "My Custom Projections")
+  if (aPrjName = nil) then
+    exit
+  end
+  aCoordSys = CoordSys.Make
+  aCoordSys.SetName(aPrjName)
+  thePrjs = aCoordSys.GetProjections
+  thePrjs.Add(aPrj)
+  aTypeName = msgBox.Input("Enter a projection type?", "Projection type", "GRIB")
+  if (aTypeName = nil) then
+    exit
+  end
+  aPrj.SetDescription(aTypeName)
+
+  'Add this sphere & projection to the default.prj file.
+  if (file.exists("$HOME/default.prj".AsFilename).not) then
+    defprj = ODB.Make("$HOME/default.prj".AsFilename)
+  else
+    flag = MsgBox.YesNo ("Overwrite the custom projection file?", "Overwrite?", false)
+    if (flag) then
+      defprj = ODB.Make("$HOME/default.prj".AsFilename)
+    else
+      defprj = ODB.Open("$HOME/default.prj".AsFilename)
+    end
+  end
+  defprj.Add(aCoordSys)
+  defprj.Commit
+end
+
+' Apply the projection to the selected View
+aView = av.GetProject.FindDoc(aViewName)
+aView.SetProjection(aPrj)
+)ave");
+}
+
+TEST(GribWriteEsriAve, PolarAndMercatorLinesAndRefusals) {
+  TempDir dir;
+  Record r;
+  std::string path = (dir / "p.ave").string();
+  r.projected(20, 10, 8, 20, -130, -105, 60, 90, 90, 47625);
+  ASSERT_EQ(gribWriteEsriAve(path.c_str(), &r.gds(), -105), 0);
+  EXPECT_NE(slurp(path).find("'Create the projection object\naPrj = Stereographic.Make(aRect)\n"
+                             "aPrj.SetDescription(\"GRIB-Polar\")\naPrj.SetCentralMeridian(-105.000000)\n"
+                             "aPrj.SetReferenceLatitude(90.000000)\n\n'Get the name"),
+            std::string::npos);
+  r.projected(10, 10, 8, 5, -80, -90, 20, 0, 0, 20000);
+  ASSERT_EQ(gribWriteEsriAve(path.c_str(), &r.gds(), -90), 0);
+  EXPECT_NE(slurp(path).find("aPrj = Mercator.Make(aRect)\naPrj.SetDescription(\"GRIB-Mercator\")\n"
+                             "aPrj.SetCentralMeridian(-90.000000)\naPrj.SetLatitudeOfTrueScale(20.000000)\n\n"),
+            std::string::npos);
+  r.gds().projType = 40;
+  take_error_text();
+  EXPECT_EQ(gribWriteEsriAve(path.c_str(), &r.gds(), 0), -2);
+  EXPECT_EQ(take_error_text(),
+            "ERROR: Can not handle projection yet. \nSee Grid Definition Section (sect 3) type 40\n");
+  r.gds().projType = 10;
+  EXPECT_EQ(gribWriteEsriAve((dir / "no/p.ave").string().c_str(), &r.gds(), 0), -1);
+  take_error_text();
+}
+
+// ---- the GrADS control file --------------------------------------------------------------
+
+TEST(GribWriteGradsCTL, NorthScannedEditionOneGridIsPlacedByItsSouthWestCell) {
+  TempDir dir;
+  Record r;
+  // An edition-1 grid scanned from the north: lat1 is its north row.
+  r.latlon(3, 2, 30.5, -100, 0.5);
+  r.gds().scan = 0, r.gds().lat2 = 30;
+  r.meta.GribVersion = 1;
+  r.meta.pds1.P1 = 1230789600 + 86400 * 40 + 1800;  // Python: 2009-02-10 06:30 UTC
+  r.meta.gridAttrib.max = 10, r.meta.gridAttrib.min = 0;
+  std::string ctl = (dir / "g.ctl").string(), dat = (dir / "g.flt").string();
+  std::string err = captured_stderr([&] { gribWriteGradsCTL(ctl.c_str(), dat.c_str(), &r.meta, &r.gds(), 0, 0, 0, 0); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(slurp(ctl),
+            "DSET ^g.flt\nOPTIONS little_endian\nOPTIONS yrev\nUNDEF 999900000000000000000.000000\n"
+            "TITLE GrADS control file based on GRIB2 file.\nXDEF 3 LINEAR -100.000000 0.500000\n"
+            "YDEF 2 LINEAR 30.000000 0.500000\nZDEF 1 LINEAR 0 1\nTDEF 1 LINEAR 06:30Z10Feb2009 1MN\n"
+            "VARS 1\nTemp 1 99 Temperature [K] with a comment well over\nENDVARS\n");
+}
+
+TEST(GribWriteGradsCTL, ProjectedGridsWarningsAndDegreeIncrements) {
+  TempDir dir;
+  Record r;
+  r.projected(30, 10, 8, 20, -120, -95, 25, 25, 25, 12000);
+  r.meta.gridAttrib.max = 2e21, r.meta.gridAttrib.min = 0;  // the range holds 9.999e20: max + 1
+  std::string ctl = (dir / "l.ctl").string();
+  std::string err = captured_stderr([&] { gribWriteGradsCTL(ctl.c_str(), "d/l.dat", &r.meta, &r.gds(), 64, 1, 0, 0); });
+  EXPECT_EQ(err, "Warning! GrADS used radEarth = 6371.2, your data used radEarth = 6371.229000\n");
+  // 12 km on a 6371.229 km sphere: 12000 / (6371229 * pi / 180) degrees (Python).
+  EXPECT_EQ(slurp(ctl),
+            "DSET ^l.dat\n* MAJEARTH 6371.229000 (GrADS used 6371.2) \n* MINEARTH 6371.229000 (GrADS used 6371.2) \n"
+            "pdef 10 8 lcc 20.000000 -120.000000 1 1 25.000000 25.000000 -95.000000 12000.000000 12000.000000\n"
+            "OPTIONS big_endian\nUNDEF 2000000000000000000000.000000\n"
+            "TITLE GrADS control file based on GRIB2 file.\nXDEF 10 LINEAR -120.000000 0.107915\n"
+            "YDEF 8 LINEAR 20.000000 0.107915\nZDEF 1 LINEAR 0 1\nTDEF 1 LINEAR 06:00Z01Jan2009 1MN\n"
+            "VARS 1\nTemp 1 99 Temperature [K] with a comment well over\nENDVARS\n");
+
+  r.projected(10, 10, 8, 5, -80, -90, 20, 0, 0, 20000);
+  r.gds().f_sphere = 0;
+  err = captured_stderr([&] { gribWriteGradsCTL(ctl.c_str(), "l.dat", &r.meta, &r.gds(), 64, 0, 5, 1); });
+  EXPECT_EQ(err,
+            "Warning! GrADS does not provide explicit support for a mercator grid...\n Attempting to use lambert  "
+            "conformal conic, since mercator could be considered  to be one.\n"
+            "Warning! GrADS used radEarth = 6371.2, your data used radEarth = 6371.229000\n"
+            "Warning! GrADS used a spherical earth, your data did not.\n");
+  EXPECT_NE(slurp(ctl).find("\nUNDEF 5.000000\n"), std::string::npos);
+
+  // A polar grid whose pole is cell (5, 6): the pdef names it in whole cells.
+  r.projected(20, 9, 9, 0, 0, -105, 60, 90, 90, 50000);
+  r.gds().majEarth = r.gds().minEarth = 6371.2;
+  // Python/PROJ: put the pole at (5, 6) by taking cell (1, 1) 4 and 5 cells from it in stere lat_ts=60.
+  auto [lonA, latA] = [&] {
+    std::istringstream in(run_output("echo '-200000 -250000' | invproj -f %.9f +proj=stere +lat_0=90 +lat_ts=60 "
+                                     "+lon_0=-105 +R=6371200 +units=m"));
+    double lon, lat;
+    in >> lon >> lat;
+    return std::pair{lon, lat};
+  }();
+  r.gds().lat1 = latA, r.gds().lon1 = lonA;
+  err = captured_stderr([&] { gribWriteGradsCTL(ctl.c_str(), "p.dat", &r.meta, &r.gds(), 64, 0, 0, 0); });
+  EXPECT_EQ(err, "");
+  std::string text = slurp(ctl);
+  EXPECT_NE(text.find("* MAJEARTH 6371.200000 (GrADS used 6371.2)\n* MINEARTH 6371.200000 (GrADS used 6371.2)\n"
+                      "pdef 9 9 nps 5 6 -105.000000 50.000000\n"),
+            std::string::npos)
+      << text;
+}
+
+// What GrADS (batch mode) says of the first variable of a control file.
+std::string grads_stat(const TempDir& dir, const std::string& ctl, const std::string& var) {
+  std::string script = (dir / "stat.gs").string();
+  {
+    std::ofstream f(script);
+    f << "'open " << ctl << "'\n'set gxout stat'\n'd " << var << "'\nsay result\n'quit'\n";
+  }
+  std::istringstream in(run_output("cd " + dir.str() + " && grads -blc 'run " + script + "' 2>&1"));
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Sizes", 0) == 0 || line.rfind("Undef count", 0) == 0 || line.rfind("Min, Max", 0) == 0)
+      out += line + "\n";
+  return out;
+}
+
+TEST(GribWriteGradsCTL, GradsReadsTheRasterWithItsUndefinedValue) {
+  TempDir dir;
+  Record r;
+  r.latlon(3, 2, 30, -100, 0.5);
+  r.fill({1.234, 2.5, -3.456, 4.0, 7, 6.789});
+  r.attrib.missManage = 2, r.attrib.missPrim = 9999.126, r.attrib.missSec = 7;
+  for (uint8_t scan : {0, 64}) {
+    std::string name = (dir / "g.grb").string();
+    std::string err;
+    err = captured_stderr([&] {
+      EXPECT_EQ(gribWriteFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, scan, scan == 0, 2, 1, 0), 0);
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(grads_stat(dir, (dir / "g.ctl").string(), "Temp"),
+              "Sizes = 3 2 6\nUndef count = 1  Valid count = 5\nMin, Max = -3.46 6.79\n")
+        << static_cast<int>(scan);
+  }
+}
+
+TEST(GribWriteGradsCTL, UnusableGridOrFileWritesNothing) {
+  TempDir dir;
+  Record r;
+  r.latlon(2, 2, 0, 0, 1);
+  r.gds().numPts = 5;
+  std::string ctl = (dir / "x.ctl").string();
+  std::string err = captured_stderr([&] { gribWriteGradsCTL(ctl.c_str(), "x.dat", &r.meta, &r.gds(), 64, 0, 0, 0); });
+  EXPECT_EQ(err, "\nError was: ERROR: numPts != Nx * Ny? (5 != 2 * 2)");
+  EXPECT_FALSE(std::filesystem::exists(ctl));
+  EXPECT_EQ(take_error_text(), "");
+  r.gds().numPts = 4;
+  std::string bad = (dir / "no/x.ctl").string();
+  err = captured_stderr([&] { gribWriteGradsCTL(bad.c_str(), "x.dat", &r.meta, &r.gds(), 64, 0, 0, 0); });
+  EXPECT_EQ(err, "ERROR: Problems opening " + bad + " for write.\n");
+}
+
+// ---- the GrADS data cube -----------------------------------------------------------------
+
+TEST(WriteGradsCube, NewFileAppendSeekAndDelete) {
+  TempDir dir;
+  Record r;
+  r.latlon(2, 1, 0, 0, 1);
+  std::string name = (dir / "c.grb").string();
+  auto write = [&](std::vector<double> v, int64_t offset, char f_delete) {
+    r.fill(std::move(v));
+    EXPECT_EQ(WriteGradsCube(name.c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 1, &offset, f_delete), 0);
+    return offset;
+  };
+  EXPECT_EQ(write({1.26, 2}, 5, 0), 0);  // no file yet: a new one from 0
+  EXPECT_EQ(write({3, 4}, -1, 0), 8);    // appended: the old length
+  EXPECT_EQ(write({5, 6}, 8, 0), 8);     // over the second grid; not advanced
+  EXPECT_EQ(read_floats(dir / "c.dat", false), (std::vector<std::string>{"1.3", "2", "5", "6"}));
+  EXPECT_EQ(write({7, 8}, -1, 1), 0);
+  EXPECT_EQ(read_floats(dir / "c.dat", false), (std::vector<std::string>{"7", "8"}));
+  int64_t offset = 0;
+  EXPECT_EQ(WriteGradsCube("dat", r.data.data(), &r.meta, &r.attrib, 64, 0, 0, &offset, 0), -1);
+  EXPECT_EQ(take_error_text(), "ERROR: File dat is too short in length (it may need an extension?)");
+  EXPECT_EQ(WriteGradsCube((dir / "no/c.grb").string().c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 0,
+                           &offset, 1),
+            -1);
+  EXPECT_EQ(take_error_text().rfind("ERROR: Problems opening ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- resampling onto a latitude/longitude raster ----------------------------------------
+
+TEST(GribInterpFloat, LatLonGridOntoItselfGivesItsValuesBack) {
+  TempDir dir;
+  Record r;
+  const int Nx = 5, Ny = 4;
+  r.latlon(Nx, Ny, 30, -100, 0.5);
+  std::vector<double> v;
+  for (int i = 0; i < Nx * Ny; ++i) v.push_back(i * 1.25);
+  r.fill(v);
+  std::string name = (dir / "s.xyz").string();
+  auto source = [&](int x, int y) {  // 0-based cell of the source
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v[y * Nx + x]);
+    return std::string(buf);
+  };
+  // Nearest: every cell comes back, rows from the north.
+  ASSERT_EQ(gribInterpFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, 0, 0, 2, 1, 0, 1), 0);
+  std::vector<std::string> want;
+  for (int y = Ny - 1; y >= 0; --y)
+    for (int x = 0; x < Nx; ++x) want.push_back(source(x, y));
+  EXPECT_EQ(read_floats(dir / "s.flt", false), want);
+  EXPECT_EQ(slurp(dir / "s.hdr"),
+            "ncols 5\nnrows 4\ncellsize 0.500000\nxllcorner -100.250000\nyllcorner 29.750000\nbyteorder lsbfirst\n");
+  std::string ctl = slurp(dir / "s.ctl");
+  EXPECT_NE(ctl.find("DSET ^s.flt\nOPTIONS little_endian\nOPTIONS yrev\nUNDEF 999900000000000000000.000000\n"),
+            std::string::npos);
+  EXPECT_NE(ctl.find("XDEF 5 LINEAR -100.000000 0.500000\nYDEF 4 LINEAR 30.000000 0.500000\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.ave"));
+  // Bilinear, rows from the south: the cells below the north row and west of the east column.
+  ASSERT_EQ(gribInterpFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 2, 0, 0, 0), 0);
+  std::vector<std::string> got = read_floats(dir / "s.flt", false);
+  ASSERT_EQ(got.size(), want.size());
+  for (int y = 0; y < Ny - 1; ++y)
+    for (int x = 0; x < Nx - 1; ++x) EXPECT_EQ(got[y * Nx + x], source(x, y)) << x << " " << y;
+}
+
+// Grid coordinates of a Lambert grid by PROJ: cell (1, 1) at lat1/lon1, Dx metres a column.
+struct LambertOracle {
+  std::string plane = "+proj=lcc +lat_1=25 +lat_2=25 +lat_0=25 +lon_0=-95 +R=6371229 +units=m";
+  double x1, y1, dx;
+  TempDir dir;
+  LambertOracle(double lat1, double lon1, double d) : dx(d) { std::tie(x1, y1) = proj_xy(plane, lon1, lat1); }
+  std::pair<double, double> cell(double lon, double lat) const {
+    auto [x, y] = proj_xy(plane, lon, lat);
+    return {(x - x1) / dx + 1, (y - y1) / dx + 1};
+  }
+  // Many points in one run of proj.
+  std::vector<std::pair<double, double>> cells(const std::vector<std::pair<double, double>>& lonlat) const {
+    std::string input = (dir / "points").string();
+    {
+      std::ofstream f(input);
+      for (auto [lon, lat] : lonlat) f << pair_text(lon, lat) << "\n";
+    }
+    std::istringstream in(run_output("proj -f %.6f " + plane + " " + input));
+    std::vector<std::pair<double, double>> out;
+    for (double x, y; in >> x >> y;) out.push_back({(x - x1) / dx + 1, (y - y1) / dx + 1});
+    return out;
+  }
+};
+
+TEST(GribInterpFloat, LambertCellsAreBilinearInGridCoordinatesAndOutsideCellsGetMaxPlusOne) {
+  TempDir dir;
+  Record r;
+  const int Nx = 12, Ny = 10;
+  r.projected(30, Nx, Ny, 30, -100, -95, 25, 25, 25, 40000);
+  // A field linear in the grid coordinates: bilinear interpolation gives it exactly.
+  std::vector<double> v;
+  for (int y = 1; y <= Ny; ++y)
+    for (int x = 1; x <= Nx; ++x) v.push_back(10 * x + y);
+  r.fill(v);
+  r.attrib.f_maxmin = 1, r.attrib.min = 0, r.attrib.max = 12000;
+  std::string name = (dir / "l.xyz").string();
+  ASSERT_EQ(gribInterpFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 3, 1, 0, 0), 0);
+  std::string hdr = slurp(dir / "l.hdr");
+  int ncols = static_cast<int>(header_value(hdr, "ncols")), nrows = static_cast<int>(header_value(hdr, "nrows"));
+  double size = header_value(hdr, "cellsize");
+  double lon1 = header_value(hdr, "xllcorner") + size / 2, lat1 = header_value(hdr, "yllcorner") + size / 2;
+  // The box holds the grid's corners (PROJ) and the size is one column at (meshLat, orient).
+  LambertOracle proj(30, -100, 40000);
+  EXPECT_NEAR(lat1, 30, 1e-5);  // the south-west corner is the southernmost point
+  auto [cx, cy] = proj.cell(-95 + size, 25);
+  auto [ox, oy] = proj.cell(-95, 25);
+  EXPECT_NEAR(cx - ox, 1, 0.01);  // about one source column
+  std::vector<std::string> got = read_floats(dir / "l.flt", false);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(ncols * nrows));
+  std::vector<std::pair<double, double>> points;
+  for (int row = 0; row < nrows; ++row)
+    for (int col = 0; col < ncols; ++col) points.push_back({lon1 + col * size, lat1 + row * size});
+  std::vector<std::pair<double, double>> grid = proj.cells(points);
+  ASSERT_EQ(grid.size(), points.size());
+  int inside = 0, outside = 0;
+  for (int row = 0; row < nrows; ++row)
+    for (int col = 0; col < ncols; ++col) {
+      auto [X, Y] = grid[row * ncols + col];
+      double cell = std::stod(got[row * ncols + col]);
+      if (X >= 1 && X <= Nx && Y >= 1 && Y < Ny) {
+        EXPECT_NEAR(cell, 10 * X + Y, 2e-3) << row << " " << col;
+        ++inside;
+      } else if (X < 0.99 || X > Nx + 0.01 || Y < 0.99 || Y > Ny + 0.01) {
+        EXPECT_EQ(cell, 12001) << row << " " << col;
+        ++outside;
+      }
+    }
+  EXPECT_GT(inside, 20);
+  EXPECT_GT(outside, 20);
+  // Unmanaged: the control file states its own undefined value, not max + 1.
+  EXPECT_NE(slurp(dir / "l.ctl").find("UNDEF 999900000000000000000.000000\n"), std::string::npos);
+}
+
+TEST(GribInterpFloat, NearestWithInterpOneAndAPolarGridKeepsItsCap) {
+  TempDir dir;
+  Record r;
+  // A polar grid centred on the pole: 9 x 9 cells of 300 km, the pole at (5, 5).
+  r.projected(20, 9, 9, 0, 0, -105, 60, 90, 90, 300000);
+  std::istringstream in(run_output("echo '-1200000 -1200000' | invproj -f %.10f +proj=stere +lat_0=90 +lat_ts=60 "
+                                   "+lon_0=-105 +R=6371229 +units=m"));
+  in >> r.gds().lon1 >> r.gds().lat1;
+  std::vector<double> v;
+  for (int i = 0; i < 81; ++i) v.push_back(i);
+  r.fill(v);
+  std::string name = (dir / "p.xyz").string();
+  ASSERT_EQ(gribInterpFloat(name.c_str(), r.data.data(), &r.meta, &r.attrib, 0, 0, 1, 0, 0, 1), 0);
+  std::string hdr = slurp(dir / "p.hdr");
+  double size = header_value(hdr, "cellsize");
+  double top = header_value(hdr, "yllcorner") + size / 2 + (header_value(hdr, "nrows") - 1) * size;
+  EXPECT_GE(top, 90);  // the cap round the pole is in the raster
+  EXPECT_LT(top, 90 + size);
+  EXPECT_EQ(header_value(hdr, "xllcorner") + size / 2, -180);
+  // The north row is the pole: nearest cell (5, 5) = index 40 everywhere along it.
+  std::vector<std::string> got = read_floats(dir / "p.flt", false);
+  EXPECT_EQ(got[0], "40");
+  EXPECT_EQ(got[static_cast<int>(header_value(hdr, "ncols")) - 1], "40");
+  // Nearest values are source values: no cell holds a fraction.
+  for (const std::string& s : got) EXPECT_EQ(s.find('.'), std::string::npos) << s;
+  EXPECT_FALSE(std::filesystem::exists(dir / "p.ctl"));
+}
+
+TEST(GribInterpFloat, Refusals) {
+  TempDir dir;
+  Record r;
+  r.latlon(2, 2, 0, 0, 1);
+  r.fill({1, 2, 3, 4});
+  take_error_text();
+  EXPECT_EQ(gribInterpFloat("abc", r.data.data(), &r.meta, &r.attrib, 64, 0, 0, 0, 0, 0), -2);
+  EXPECT_EQ(take_error_text(), "ERROR: File abc is too short in length (it may need an extension?)");
+  EXPECT_EQ(gribInterpFloat((dir / "a.xyz").string().c_str(), r.data.data(), &r.meta, &r.attrib, 1, 0, 0, 0, 0, 0),
+            -3);
+  EXPECT_EQ(take_error_text(), "ERROR: expecting scan to be 0 or GRIB2BIT_2 not 1");
+  r.gds().numPts = 3;
+  EXPECT_EQ(gribInterpFloat((dir / "a.xyz").string().c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 0, 0, 0, 0),
+            -3);
+  EXPECT_EQ(take_error_text().rfind("ERROR: Sect3 was not Valid.\n", 0), 0u);
+  r.gds().numPts = 4;
+  EXPECT_EQ(gribInterpFloat((dir / "no/a.xyz").string().c_str(), r.data.data(), &r.meta, &r.attrib, 64, 0, 0, 0, 0,
+                            0),
+            -2);
+  take_error_text();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
