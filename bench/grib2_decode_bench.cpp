@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::int32_t kNx = 2345, kNy = 1597, kN = kNx * kNy;
 
-const std::vector<unsigned char>& message() {
-  static const std::vector<unsigned char> m = [] {
+std::vector<unsigned char> pack(g2int drt) {
+  {
     std::vector<float> f(kN);
     for (std::int32_t i = 0; i < kN; ++i)
       f[i] = static_cast<float>(280 + 10 * std::sin(i % kNx / 37.0) * std::cos(i / kNx / 53.0));
@@ -35,15 +35,24 @@ const std::vector<unsigned char>& message() {
     g2int gdt[19] = {6, 0, 0, 0, 0, 0, 0, kNx, kNy, 0, 0, 20000000, 230000000, 48, 69000000, 269000000, 10000,
                      10000, 64};
     g2int pdt[15] = {0, 0, 2, 0, 96, 0, 0, 1, 6, 1, 0, 0, 255, 0, 0};
-    g2int drs[5] = {0, 0, 2, 16, 0};
+    g2int drs[7] = {0, 0, 2, 16, 0, 0, 255};
     if (g2_create(g.data(), sec0, sec1) < 0 || g2_addgrid(g.data(), igds, gdt, nullptr, 0) < 0 ||
-        g2_addfield(g.data(), 0, pdt, nullptr, 0, 0, drs, f.data(), kN, 255, nullptr) < 0) {
+        g2_addfield(g.data(), 0, pdt, nullptr, 0, drt, drs, f.data(), kN, 255, nullptr) < 0) {
       std::fprintf(stderr, "grib2_decode_bench: g2clib did not pack the field\n");
       std::abort();
     }
     g.resize(static_cast<std::size_t>(g2_gribend(g.data())));
     return g;
-  }();
+  }
+}
+
+const std::vector<unsigned char>& message() {
+  static const std::vector<unsigned char> m = pack(0);
+  return m;
+}
+
+const std::vector<unsigned char>& jpeg_message() {
+  static const std::vector<unsigned char> m = pack(40);
   return m;
 }
 
@@ -55,13 +64,22 @@ std::vector<std::int32_t> words_of(const std::vector<unsigned char>& o) {
 }
 
 struct Own {
-  std::vector<std::int32_t> ipack = words_of(message());
+  std::vector<std::int32_t> ipack;
   std::vector<float> a = std::vector<float>(kN);
   std::vector<std::int32_t> ib = std::vector<std::int32_t>(kN), work = std::vector<std::int32_t>(4);
   std::int32_t is0[16], is1[21], is2[7], is3[96], is4[130], is5[49], is6[6], is7[8];
   std::int32_t ns[8] = {16, 21, 7, 96, 130, 49, 6, 8};
   std::int32_t idat[8], jer[44], kjer = 0, iendpk = 0, ibitmap = 0;
   float rdat[8], xmissp = 9999, xmisss = 0;
+  explicit Own(const std::vector<unsigned char>& m = message()) : ipack(words_of(m)) {}
+  // Through the bridge.
+  void bridge() {
+    std::int32_t kf = 6, nd2x3 = kN, nid = 8, nrd = 8, nd5 = static_cast<std::int32_t>(ipack.size()), inew = 1,
+                 iclean = 0, l32 = 32, ndjer = 22;
+    unpk_grib2(&kf, a.data(), reinterpret_cast<std::int32_t*>(a.data()), &nd2x3, idat, &nid, rdat, &nrd, is0, &ns[0],
+               is1, &ns[1], is2, &ns[2], is3, &ns[3], is4, &ns[4], is5, &ns[5], is6, &ns[6], is7, &ns[7], ib.data(),
+               &ibitmap, ipack.data(), &nd5, &xmissp, &xmisss, &inew, &iclean, &l32, &iendpk, jer, &ndjer, &kjer);
+  }
   void decode() {
     std::int32_t kf = 6, nd2x3 = kN, nid = 8, nrd = 8, nd5 = static_cast<std::int32_t>(ipack.size()), inew = 1,
                  iclean = 0, l32 = 32, ndjer = 22;
@@ -144,8 +162,43 @@ void BM_Grib2Decode_EcCodes(benchmark::State& state) {
   per_value(state);
 }
 
+void BM_Grib2Decode_BridgeOwnRoute(benchmark::State& state) {
+  checked();
+  Own own;
+  for (auto _ : state) {
+    own.bridge();
+    benchmark::DoNotOptimize(own.a.data());
+  }
+  if (own.kjer != 8) state.SkipWithError("the bridge did not decode the field");
+  per_value(state);
+}
+
+void BM_Grib2Decode_BridgeJpeg(benchmark::State& state) {
+  Own own(jpeg_message());
+  for (auto _ : state) {
+    own.bridge();
+    benchmark::DoNotOptimize(own.a.data());
+  }
+  if (own.kjer != 8) state.SkipWithError("the bridge did not decode the field");
+  per_value(state);
+}
+
+void BM_Grib2Decode_G2clibJpeg(benchmark::State& state) {
+  std::vector<unsigned char> m = jpeg_message();
+  for (auto _ : state) {
+    gribfield* gf = nullptr;
+    g2_getfld(m.data(), 1, 1, 1, &gf);
+    benchmark::DoNotOptimize(gf->fld);
+    g2_free(gf);
+  }
+  per_value(state);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Grib2Decode_BridgeOwnRoute)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Grib2Decode_BridgeJpeg)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Grib2Decode_G2clibJpeg)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Grib2Decode_Own)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Grib2Decode_Words)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Grib2Decode_G2clib)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);

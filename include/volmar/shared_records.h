@@ -103,6 +103,24 @@ struct volmar_udtypx {
 };
 extern struct volmar_udtypx udtypx_;
 
+/* The program identity in the layout of UPVRSX, filled by the client; the end
+ * of the run copies it into UPVRSX. */
+struct volmar_cmtekova {
+  char PGMVRN[10], PGMVRD[8], PGMNAM[8];
+  int32_t MPGMRG; /* at offset 28, as in UPVRSX */
+  char PGMCMP[4], PGMSYS[4];
+};
+extern struct volmar_cmtekova cmtekova_;
+
+/* Database flags, 10 per array by database number. IDBWRT(4..6): the run
+ * wrote the preprocessor, parametric, processed database (set by the client). */
+struct volmar_suddsx { int32_t IDBFIL, IDBALC[10], IDBOPN[10], IDBWRT[10], IDBSAV[10]; };
+extern struct volmar_suddsx suddsx_;
+
+/* Record 2 of the user-parameter file: IPPSTA, the program status of the last run. */
+struct volmar_huprm2 { int32_t IFLSTA, IPPSTA, IDUMMY[58]; };
+extern struct volmar_huprm2 huprm2_;
+
 /* Index control of the parametric database: USERPP holds the user as two
  * reals (start-up stores it for the preprocessor initialisation program). */
 struct volmar_ppxctl { int32_t MXPXRC, MXPTYP, NMPTYP, NMPFIL, IPXRC1; float USERPP[2]; int32_t IPXDUM; };

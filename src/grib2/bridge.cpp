@@ -49,7 +49,15 @@ Octets message_octets(const std::int32_t* ipack, std::int64_t octets) {
   return o;
 }
 
-std::uint64_t be(const Octets& o, std::int64_t at, int n) {
+// The message's octets read in place from the words, octet k from 0.
+struct Msg {
+  const std::int32_t* words = nullptr;
+  std::uint8_t operator[](std::size_t k) const {
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(words[k / 4]) >> (8 * (3 - k % 4)));
+  }
+};
+
+std::uint64_t be(const Msg& o, std::int64_t at, int n) {
   std::uint64_t v = 0;
   for (int i = 0; i < n; ++i) v = v << 8 | o[static_cast<std::size_t>(at + i)];
   return v;
@@ -71,7 +79,8 @@ struct Field {
 };
 
 struct Walk {
-  Octets o;
+  Msg m;     // the walk reads the words in place
+  Octets o;  // g2clib's copy, made only for its route
   std::int64_t total = 0;
   std::vector<Section> sections;
   std::vector<Field> fields;
@@ -84,8 +93,8 @@ bool walk(const std::int32_t* ipack, std::int32_t nd5, Walk& w) {
   if (p[0] != kGribWord || (static_cast<std::uint32_t>(p[1]) & 0xFF) != 2) return false;
   w.total = std::min<std::int64_t>(static_cast<std::uint32_t>(p[3]), 4 * std::int64_t{nd5});
   if (w.total < 16 + 21 + 4) return false;
-  w.o = message_octets(ipack, w.total);
-  const Octets& o = w.o;
+  w.m.words = ipack;
+  const Msg& o = w.m;
   const std::int64_t end = w.total - 4;
   if (be(o, end, 4) != static_cast<std::uint32_t>(kEndWord)) return false;
   Field cur;
@@ -183,7 +192,7 @@ bool g2clib_map(Getter get, Extender ext, std::int32_t number, const std::vector
 
 // The values of a template read from the message along a map, as far as
 // the section holds them.
-std::vector<g2int> read_along(const Octets& o, std::int64_t from, std::int64_t end, const std::vector<g2int>& map) {
+std::vector<g2int> read_along(const Msg& o, std::int64_t from, std::int64_t end, const std::vector<g2int>& map) {
   std::vector<g2int> v;
   std::int64_t k = from;
   for (g2int m : map) {
@@ -203,7 +212,7 @@ std::vector<g2int> read_along(const Octets& o, std::int64_t from, std::int64_t e
 
 // The last octet (within the section) of a template of the own tables, its
 // repeated groups counted from the message.
-std::int64_t own_template_end(const Template& t, const Octets& o, std::int64_t section, std::int64_t len) {
+std::int64_t own_template_end(const Template& t, const Msg& o, std::int64_t section, std::int64_t len) {
   std::int64_t last = 0;
   auto take = [&](std::span<const TemplateField> fields) {
     for (const TemplateField& f : fields) last = std::max<std::int64_t>(last, f.octet + f.bits / 8 - 1);
@@ -228,7 +237,7 @@ std::int64_t own_template_end(const Template& t, const Octets& o, std::int64_t s
 // The last octet (within the section) of a template after g2clib's map,
 // extended by the message's own values; -1 when g2clib does not know it
 // (g2clib then refuses it itself).
-std::int64_t g2clib_template_end(const Octets& o, std::int64_t section, std::int64_t len, std::int64_t first,
+std::int64_t g2clib_template_end(const Msg& o, std::int64_t section, std::int64_t len, std::int64_t first,
                                  Getter get, Extender ext, std::int32_t number) {
   std::vector<g2int> map;
   bool needs_values = false;
@@ -247,7 +256,7 @@ std::int64_t g2clib_template_end(const Octets& o, std::int64_t section, std::int
 // sections, the count of packed values against the points or the bitmap in
 // force, section 7's bits for simple and complex packing.
 bool fits_g2clib(const Walk& w, const std::int32_t* ipack, std::int32_t nd5) {
-  const Octets& o = w.o;
+  const Msg& o = w.m;
   std::int64_t bitmap_present = -1, bitmap_points = -1;  // the last bitmap of the message
   for (const Field& f : w.fields) {
     const std::int64_t s3 = f.sec[3], s4 = f.sec[4], s5 = f.sec[5], s6 = f.sec[6], s7 = f.sec[7];
@@ -543,7 +552,7 @@ void decode_g2clib(Call& call, Walk& w) {
   }
   if (gf == nullptr || gf->unpacked == 0) return call.fail_stage(1);
 
-  const Octets& o = w.o;
+  const Msg& o = w.m;
   bool ok = true;
   auto set = [&](int n, std::int64_t k, std::int64_t v) { ok = put(call, n, k, v) && ok; };
   // Section 0 and 1.
@@ -689,6 +698,7 @@ void unpk_grib2_bridge(const FieldCall& fc) {
   }
   if (bridge_state.route == BridgeRoute::Own) return decode_field(g2pav_decoder_state(), c);
   if (!walked || !fits_g2clib(w, c.ipack, c.nd5)) return call.fail_row(1, kWalkFailed);
+  w.o = message_octets(c.ipack, w.total);
   decode_g2clib(call, w);
 }
 

@@ -11,6 +11,9 @@ alignas(32) volmar_suoptx suoptx_;
 alignas(32) volmar_sudbgx sudbgx_;
 alignas(32) volmar_sutmrx sutmrx_;
 alignas(32) volmar_surunx surunx_;
+alignas(32) volmar_cmtekova cmtekova_;
+alignas(32) volmar_suddsx suddsx_;
+alignas(32) volmar_huprm2 huprm2_;
 alignas(32) volmar_ppxctl ppxctl_;
 }
 
@@ -35,4 +38,8 @@ VOLMAR_OFFSET(volmar_sudbgx, ISDRTN, 66 * 4 + 320);
 static_assert(sizeof(volmar_sudbgx) == 67 * 4 + 320);
 static_assert(sizeof(volmar_sutmrx) == 5 * 4);
 static_assert(sizeof(volmar_surunx) == 4 * 4);
+VOLMAR_OFFSET(volmar_cmtekova, MPGMRG, 28);
+static_assert(sizeof(volmar_cmtekova) == 40);
+VOLMAR_OFFSET(volmar_suddsx, IDBWRT, 21 * 4);
+static_assert(sizeof(volmar_suddsx) == 41 * 4 && sizeof(volmar_huprm2) == 60 * 4);
 static_assert(offsetof(volmar_ppxctl, USERPP) == 5 * 4 && sizeof(volmar_ppxctl) == 8 * 4);
