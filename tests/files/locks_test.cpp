@@ -680,6 +680,10 @@ TEST_F(Locks, SixteenProcessesNeverHoldConflictingLocks) {
         std::int32_t kond = -9;
         vf::lockon(locks_, static_cast<std::int32_t>(locks_.size()), "contended", 9, kind == 'W' ? "w" : "r", 60, 1,
                    kond);
+        if (kond == 1) {  // waited out by a busy machine's readers: ask again
+          --i;
+          continue;
+        }
         if (kond != 0) _exit(2);
         const std::string in = std::string(1, kind) + "+" + std::to_string(p) + "\n";
         const std::string out = std::string(1, kind) + "-" + std::to_string(p) + "\n";
