@@ -17,7 +17,9 @@ extern "C" {
  * `status` is "O" (the name, then without its ".gz" or with ".gz" added),
  * otherwise on a new gzip file (".gz" added unless the name holds one).
  * `filenamen` (room for `lfn` + 4 characters) and `lfn` return the name
- * opened, NUL-terminated. */
+ * opened, NUL-terminated. Writing goes through zlib's gzopen "wb": an existing
+ * file is emptied and a symbolic link at the name is followed, so a program
+ * writing into a directory that others may write chooses a safe name itself. */
 int ugzopn(int32_t* unit, const char* filename, char* filenamen, int32_t* lfn, const char* status,
            int32_t* icond);
 int ugzcls(int32_t* unit);

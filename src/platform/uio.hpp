@@ -128,6 +128,9 @@ std::string arg(int i);                        // 1-based; "" when missing
 [[noreturn]] void stop(int code);              // flush all, "STOP <code>" on standard error, exit(code)
 [[noreturn]] void stop(std::string_view text); // "STOP <text>" on standard error, exit(0)
 [[noreturn]] void quit(int status);            // flush all, no text, exit(status)
+// A record read from UNIT whose conversion the caller made itself failed with
+// STATUS: the same message and end as an unhandled condition of a read.
+[[noreturn]] void input_failure(int unit, int status);
 void flush_all();                              // before running a program, reading a terminal, exit
 void set_stderr_unit(int unit);                // make `unit` (0..99) reach standard error
 int stderr_unit();                             // the configurable standard-error unit (7 by default)

@@ -415,6 +415,8 @@ void quit(int status) {
   std::exit(status);
 }
 
+void input_failure(int unit, int status) { fail("read", unit, status); }
+
 void set_stderr_unit(int unit) {
   if (unit >= 0 && unit <= 99) g_stderr_unit = unit;
 }
