@@ -1,13 +1,19 @@
 // Encoder data preparation: the bitmap and missing-value steps, scaling and
 // the choice of packing, with the warnings they leave in the trace list.
-// Expected values are counted by hand from the inputs.
+// Expected values are counted by hand from the inputs, or computed by a
+// Python script (data/second_order.py) from the same input.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
 #include "volmar/grib2_encoder.h"
 
 namespace {
@@ -215,6 +221,67 @@ TEST(Grib2Prepare, SecondOrderWithMissingValuesComparesTheFirstDifferences) {
   EXPECT_EQ(second, 1);
   EXPECT_EQ(numoctet, 1);
   EXPECT_EQ(ia, want);
+}
+
+// The field after second-order differencing and its three descriptors, as
+// data/second_order.py computes them from the field (values row by row).
+struct SecondOrderWant {
+  std::int32_t mina = 0, first = 0, second = 0, minimum = 0;
+  std::vector<std::int32_t> ia;
+};
+SecondOrderWant second_order_by_python(std::int32_t nx, std::int32_t ny, std::int32_t missp,
+                                       const std::vector<std::int32_t>& values) {
+  volmar_test::TempDir dir("volmar_g2second_");
+  {
+    std::ofstream f(dir / "field.txt");
+    f << nx << ' ' << ny << ' ' << missp << '\n';
+    for (std::int32_t v : values) f << v << '\n';
+  }
+  const std::string cmd =
+      "python3 " + std::string(VOLMAR_TEST_DATA) + "/second_order.py " + (dir / "field.txt").string();
+  SecondOrderWant w;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return w;
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  std::istringstream in(out);
+  in >> w.mina >> w.first >> w.second >> w.minimum;
+  for (std::int32_t v; in >> v;) w.ia.push_back(v);
+  return w;
+}
+
+TEST(Grib2Prepare, SecondOrderStepMatchesPython) {
+  // A smooth integer field, negative in parts, on 9 x 6 points (rows
+  // reversed alternately before differencing); clean, then with points
+  // missing (management 1), among them the first one.
+  constexpr std::int32_t nx = 9, ny = 6, missp = 9999;
+  std::vector<std::int32_t> field;
+  for (std::int32_t j = 0; j < ny; ++j)
+    for (std::int32_t i = 0; i < nx; ++i)
+      field.push_back(static_cast<std::int32_t>(std::lround(300 * std::sin(0.35 * i + 0.2 * j) + 2.0 * i * j)) -
+                      150 + (i * 7 + j * 3) % 3);
+  std::vector<std::int32_t> holes = field;
+  for (std::size_t k : {0u, 10u, 11u, 25u, 40u, 53u}) holes[k] = missp;
+  for (bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "missing points" : "clean");
+    const std::vector<std::int32_t>& values = missing ? holes : field;
+    const SecondOrderWant want = second_order_by_python(nx, ny, missing ? missp : 0, values);
+    ASSERT_EQ(want.ia.size(), values.size());
+    Prep p(3, 1, nx, ny);
+    p.ia = values;
+    p.minpk = 3;
+    p.is5[22] = missing ? 1 : 0;
+    p.iclean = missing ? 0 : 1;
+    p.run();
+    ASSERT_EQ(p.result, 0) << p.ier;
+    ASSERT_EQ(p.ipkopt, 3);
+    EXPECT_EQ(p.mina, want.mina);
+    EXPECT_EQ((std::vector<std::int32_t>{p.is7[5], p.is7[6], p.is7[7]}),
+              (std::vector<std::int32_t>{want.first, want.second, want.minimum}));
+    EXPECT_EQ(p.ia, want.ia);
+  }
 }
 
 TEST(Grib2Prepare, ASteepFallChoosesComplexPackingInsteadOfFailing) {
