@@ -18,6 +18,7 @@
 
 #include "grib2/base.hpp"
 #include "support/capture.hpp"
+#include "support/child.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 #include "volmar/grib2.h"
@@ -422,6 +423,20 @@ TEST(Grib2Host, LinesForStandardInputGoToStandardError) {
   std::int32_t five = 5, ios = 7;
   const std::string err = volmar_test::captured_stderr([&] { ierx_(&five, &five, &ios, "PKBG", "S1", 4, 2); });
   EXPECT_EQ(err, "\n ****SYSTEM STATUS CODE ERROR =    7 IN ROUTINE   PKBG NEAR   S1\n");
+}
+
+// timpr's line under a frozen clock, with a one-digit day of the month; the
+// golden line is gfortran's fdate written with the same format at that instant.
+// Frozen clock: FrozenGrib2Host.* at "2026-03-04 09:26:53" in America/Chicago
+
+TEST(FrozenGrib2Host, TitleAndDateLine) {
+  VOLMAR_ONLY_UNDER_FROZEN_CLOCK();
+  volmar_test::Printout units;
+  std::int32_t twelve = 12;
+  units.open(twelve);
+  timpr_(&kf, &twelve, "GRIB2 ENCODER RUN   ", 20);
+  EXPECT_EQ(units.lines(twelve),
+            std::vector<std::string>{" GRIB2 ENCODER RUN      DATE/TIME:  Wed Mar  4 09:26:53 2026"});
 }
 
 // The library exports none of g2clib's or ecCodes' names: a shared name would
