@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "volmar/grib2_encoder.h"
@@ -132,6 +133,24 @@ TEST(Grib2Groups, LongGroupsAreSplitWhenThatSaves) {
   total = 0;
   for (std::int32_t i = 0; i < plain.lx; ++i) total += plain.nov[static_cast<std::size_t>(i)] + plain.novref;
   EXPECT_EQ(total, static_cast<std::int64_t>(ic.size()));
+
+  // Runs of 8, 12, 8 and 8 equal values form four groups of width 0 (NOVREF
+  // 8, scaled lengths 0 4 0 0, KBIT 3). Two bits per length would save (16
+  // to 15 bits) by cutting the run of 12 in two, but no piece may be shorter
+  // than 8: the split does not add up (714) and the four groups stand.
+  std::vector<std::int32_t> runs;
+  const std::pair<std::int32_t, std::size_t> parts[] = {{0, 8}, {1, 12}, {0, 8}, {1, 8}};
+  for (const auto& [value, count] : parts) runs.insert(runs.end(), count, value);
+  const Groups unsplit = form(runs, 8);
+  ASSERT_EQ(unsplit.result, 0);
+  EXPECT_EQ(unsplit.ier, 714);
+  ASSERT_EQ(unsplit.lx, 4);
+  EXPECT_EQ(first(unsplit.jmin, 4), (std::vector<std::int32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(first(unsplit.jmax, 4), (std::vector<std::int32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(first(unsplit.lbit, 4), (std::vector<std::int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(first(unsplit.nov, 4), (std::vector<std::int32_t>{0, 4, 0, 0}));
+  EXPECT_EQ((std::vector<std::int32_t>{unsplit.ibit, unsplit.lbitref, unsplit.jbit, unsplit.novref, unsplit.kbit}),
+            (std::vector<std::int32_t>{1, 0, 0, 8, 3}));
 }
 
 TEST(Grib2Groups, GroupsCoverTheFieldAndHoldTheirValues) {
