@@ -8,7 +8,10 @@ Sources:
 - ecCodes' definitions (Debian package libeccodes-data): WMO code table 2 version 3
   (grib1/name.def, grib1/units.def) for rows 1-127 of the national centre's and
   DWD's tables, ECMWF's tables grib1/2.98.<v>.table, CPTEC's grib1/2.46.254.table
-  and DWD's own rows from grib1/localConcepts/edzw.
+  and DWD's own rows from grib1/localConcepts/edzw; grib1/paramId.def and
+  grib2/paramId.def to check the GRIB1 -> GRIB2 map below;
+- the committed GRIB2 tables (src/gridded/grib2_param_tables.cpp) for the short
+  names of rows 1-127.
 The level table is typed below. The output is committed, so a build never depends
 on either source; rerun this script to refresh it:
 
@@ -115,12 +118,89 @@ WMO = concept_rows(os.path.join(DEFS, "grib1"), 3)
 OPN = read_tsv(os.path.join(DATA, "centre7_opn.tsv"))
 
 
+# GRIB1 parameter (WMO code table 2, rows 1-127) -> GRIB2 discipline, category, number of
+# the same quantity. 127 (image data) has no GRIB2 counterpart.
+GRIB1_TO_GRIB2 = {
+    1: (0, 3, 0), 2: (0, 3, 1), 3: (0, 3, 2), 4: (0, 2, 14), 5: (0, 3, 3), 6: (0, 3, 4), 7: (0, 3, 5),
+    8: (0, 3, 6), 9: (0, 3, 7), 10: (0, 14, 0), 11: (0, 0, 0), 12: (0, 0, 1), 13: (0, 0, 2), 14: (0, 0, 3),
+    15: (0, 0, 4), 16: (0, 0, 5), 17: (0, 0, 6), 18: (0, 0, 7), 19: (0, 0, 8), 20: (0, 19, 0),
+    21: (0, 15, 6), 22: (0, 15, 7), 23: (0, 15, 8), 24: (0, 7, 0), 25: (0, 0, 9), 26: (0, 3, 8),
+    27: (0, 3, 9), 28: (10, 0, 0), 29: (10, 0, 1), 30: (10, 0, 2), 31: (0, 2, 0), 32: (0, 2, 1),
+    33: (0, 2, 2), 34: (0, 2, 3), 35: (0, 2, 4), 36: (0, 2, 5), 37: (0, 2, 6), 38: (0, 2, 7), 39: (0, 2, 8),
+    40: (0, 2, 9), 41: (0, 2, 10), 42: (0, 2, 11), 43: (0, 2, 12), 44: (0, 2, 13), 45: (0, 2, 15),
+    46: (0, 2, 16), 47: (10, 1, 0), 48: (10, 1, 1), 49: (10, 1, 2), 50: (10, 1, 3), 51: (0, 1, 0),
+    52: (0, 1, 1), 53: (0, 1, 2), 54: (0, 1, 3), 55: (0, 1, 4), 56: (0, 1, 5), 57: (0, 1, 6), 58: (0, 6, 0),
+    59: (0, 1, 7), 60: (0, 19, 2), 61: (0, 1, 8), 62: (0, 1, 9), 63: (0, 1, 10), 64: (0, 1, 12),
+    65: (0, 1, 13), 66: (0, 1, 11), 67: (0, 19, 3), 68: (10, 4, 2), 69: (10, 4, 0), 70: (10, 4, 1),
+    71: (0, 6, 1), 72: (0, 6, 2), 73: (0, 6, 3), 74: (0, 6, 4), 75: (0, 6, 5), 76: (0, 6, 6), 77: (0, 7, 1),
+    78: (0, 1, 14), 79: (0, 1, 15), 80: (10, 3, 0), 81: (2, 0, 0), 82: (10, 3, 1), 83: (2, 0, 1),
+    84: (0, 19, 1), 85: (2, 0, 2), 86: (2, 0, 3), 87: (2, 0, 4), 88: (10, 4, 3), 89: (0, 3, 10),
+    90: (2, 0, 5), 91: (10, 2, 0), 92: (10, 2, 1), 93: (10, 2, 2), 94: (10, 2, 3), 95: (10, 2, 4),
+    96: (10, 2, 5), 97: (10, 2, 6), 98: (10, 2, 7), 99: (0, 1, 16), 100: (10, 0, 3), 101: (10, 0, 4),
+    102: (10, 0, 5), 103: (10, 0, 6), 104: (10, 0, 7), 105: (10, 0, 8), 106: (10, 0, 9), 107: (10, 0, 10),
+    108: (10, 0, 11), 109: (10, 0, 12), 110: (10, 0, 13), 111: (0, 4, 0), 112: (0, 5, 0), 113: (0, 4, 1),
+    114: (0, 5, 1), 115: (0, 5, 2), 116: (0, 4, 2), 117: (0, 4, 3), 118: (0, 4, 4), 119: (0, 4, 5),
+    120: (0, 4, 6), 121: (0, 0, 10), 122: (0, 0, 11), 123: (0, 2, 20), 124: (0, 2, 17), 125: (0, 2, 18),
+    126: (0, 2, 19), 127: None,
+}
+# The GRIB2 tables by discipline and category, as the GRIB2 name lookup holds them.
+GRIB2_TABLES = {
+    "MeteoTemp": (0, 0), "MeteoMoist": (0, 1), "MeteoMoment": (0, 2), "MeteoMass": (0, 3),
+    "MeteoShortRadiate": (0, 4), "MeteoLongRadiate": (0, 5), "MeteoCloud": (0, 6), "MeteoStability": (0, 7),
+    "MeteoGases": (0, 14), "MeteoRadar": (0, 15), "MeteoAtmos": (0, 19), "LandVeg": (2, 0),
+    "OceanWaves": (10, 0), "OceanCurrents": (10, 1), "OceanIce": (10, 2), "OceanSurface": (10, 3),
+    "OceanSubSurface": (10, 4),
+}
+
+
+def grib2_short_names():
+    """{(discipline, category, number): short name} of the committed GRIB2 parameter tables."""
+    path = os.path.join(os.path.dirname(OUT), "grib2_param_tables.cpp")
+    names, current = {}, None
+    for line in open(path, encoding="utf-8"):
+        m = re.match(r"const GRIB2ParmTable (\w+)\[", line)
+        if m:
+            current = GRIB2_TABLES.get(m.group(1))
+            continue
+        m = re.match(r'\s*\{"([^"]*)",.*//\s*(\d+)$', line.rstrip())
+        if current and m:
+            names[current + (int(m.group(2)),)] = m.group(1)
+    return names
+
+
+def check_against_param_ids():
+    """Where ecCodes gives one GRIB1 parameter and one GRIB2 triple the same parameter id,
+    the map must agree."""
+    g1, g2 = {}, {}
+    for key, f in read_concepts(os.path.join(DEFS, "grib1", "paramId.def")):
+        if f.get("table2Version") == "3" and len(f) == 2:
+            g1.setdefault(int(f["indicatorOfParameter"]), set()).add(key)
+    for key, f in read_concepts(os.path.join(DEFS, "grib2", "paramId.def")):
+        if set(f) == {"discipline", "parameterCategory", "parameterNumber"}:
+            g2.setdefault(key, set()).add((int(f["discipline"]), int(f["parameterCategory"]),
+                                           int(f["parameterNumber"])))
+    for n, ids in g1.items():
+        if n > 127 or len(ids) != 1:
+            continue
+        triples = g2.get(next(iter(ids)), set())
+        if len(triples) == 1:
+            assert GRIB1_TO_GRIB2[n] in triples, (n, triples, GRIB1_TO_GRIB2[n])
+
+
+check_against_param_ids()
+GRIB2_NAMES = grib2_short_names()
+
+
 def wmo_row(n):
-    """Row n (1-127) of WMO code table 2: the customary abbreviation, ecCodes' words."""
+    """Row n (1-127) of WMO code table 2: the GRIB2 short name of the same parameter (the
+    published abbreviation where GRIB2 has none), ecCodes' words."""
     short = OPN[n][0]
-    if n in WMO and short != "var%d" % n:
+    if short == "var%d" % n:
+        return OPN[n]
+    short = GRIB2_NAMES.get(GRIB1_TO_GRIB2[n]) or short
+    if n in WMO:
         return (short, WMO[n][1], respell_unit(WMO[n][2]))
-    return OPN[n]
+    return (short,) + OPN[n][1:]
 
 
 def centre7_table(filename, default=False):

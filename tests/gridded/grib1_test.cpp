@@ -494,6 +494,32 @@ TEST(Grib1Tables, RowsTheReaderNames) {
   }
 }
 
+TEST(Grib1Tables, WmoRowsTakeTheGrib2ShortNameOfTheSameParameter) {
+  // Rows 1-127 of the national centre's and DWD's tables carry the GRIB2 short name of the
+  // same parameter; the rows below are those whose GRIB2 place is least obvious.
+  struct Row {
+    int n, discipline, category, number;
+    const char* name;
+  };
+  const Row rows[] = {{4, 0, 2, 14, "PVORT"},  {10, 0, 14, 0, "TOZNE"}, {18, 0, 0, 7, "DEPR"},
+                      {24, 0, 7, 0, "PLI"},    {58, 0, 6, 0, "CICE"},   {64, 0, 1, 12, "SRWEQ"},
+                      {65, 0, 1, 13, "WEASD"}, {66, 0, 1, 11, "SNOD"},  {68, 10, 4, 2, "TTHDP"},
+                      {69, 10, 4, 0, "MTHD"},  {70, 10, 4, 1, "MTHA"},  {98, 10, 2, 7, "ICED"},
+                      {121, 0, 0, 10, "LHTFL"}, {126, 0, 2, 19, "WMIXE"}};
+  const GRIB1ParmTable* tables[] = {parm_table_dorv_opn, parm_table_dorvtab_129, parm_table_dorvtab_130,
+                                    parm_table_zav, parm_table_dwd_002};
+  for (const Row& r : rows) {
+    size_t len = 0;
+    const GRIB2ParmTable* g2 = Choose_GRIB2ParmTable(r.discipline, r.category, &len);
+    ASSERT_NE(g2, nullptr) << r.n;
+    ASSERT_LT(static_cast<size_t>(r.number), len) << r.n;
+    EXPECT_STREQ(g2[r.number].name, r.name) << r.n;
+    for (const GRIB1ParmTable* t : tables) EXPECT_STREQ(t[r.n].name, r.name) << r.n;
+  }
+  // Image data has no GRIB2 counterpart and keeps its abbreviation.
+  for (const GRIB1ParmTable* t : tables) EXPECT_STREQ(t[127].name, "IMGD");
+}
+
 TEST_F(Grib1, BitmapsAndMissingValues) {
   struct Case {
     const char* what;
