@@ -714,34 +714,11 @@ void unpk_grib2(std::int32_t* kfildo, float* ain, std::int32_t* iain, std::int32
                 std::int32_t* ibitmap, std::int32_t* ipack, std::int32_t* nd5, float* xmissp, float* xmisss,
                 std::int32_t* inew, std::int32_t* iclean, std::int32_t* l3264b, std::int32_t* iendpk,
                 std::int32_t* jer, std::int32_t* ndjer, std::int32_t* kjer) {
-  volmar::grib2::FieldCall c;
-  c.kfildo = *kfildo;
-  c.a = ain;
-  c.ia = iain;
-  c.nd2x3 = *nd2x3;
-  c.idat = idat;
-  c.nidat = *nidat;
-  c.rdat = rdat;
-  c.nrdat = *nrdat;
   std::int32_t* const is[8] = {is0, is1, is2, is3, is4, is5, is6, is7};
   std::int32_t* const ns[8] = {ns0, ns1, ns2, ns3, ns4, ns5, ns6, ns7};
-  for (int k = 0; k < 8; ++k) {
-    c.is[k] = is[k];
-    c.ns[k] = *ns[k];
-  }
-  c.ib = ib;
-  c.ibitmap = ibitmap;
-  c.ipack = ipack;
-  c.nd5 = *nd5;
-  c.xmissp = xmissp;
-  c.xmisss = xmisss;
-  c.inew = *inew;
-  c.iclean = *iclean;
-  c.l3264b = *l3264b;
-  c.iendpk = iendpk;
-  c.jer = jer;
-  c.ndjer = *ndjer;
-  c.kjer = kjer;
+  const volmar::grib2::FieldCall c = volmar::grib2::call_of(kfildo, ain, iain, nd2x3, idat, nidat, rdat, nrdat, is, ns,
+                                                            ib, ibitmap, ipack, nd5, xmissp, xmisss, inew, iclean,
+                                                            l3264b, iendpk, jer, ndjer, kjer);
   volmar::grib2::unpk_grib2_bridge(c);
 }
 

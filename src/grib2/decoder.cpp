@@ -462,22 +462,13 @@ std::int32_t unpk_refer(const std::int32_t* is5, std::int32_t ns5, std::int32_t 
 
 void decode_field(DecoderState& state, const FieldCall& call) { FieldDecoder(state, call).run(); }
 
-}  // namespace volmar::grib2
-
-namespace g2 = volmar::grib2;
-
-namespace {
-
-g2::DecoderState g2pav_state;
-g2::DecoderState grib2_state;
-
-g2::FieldCall call_of(std::int32_t* kfildo, float* a, std::int32_t* ia, std::int32_t* nd2x3, std::int32_t* idat,
+FieldCall call_of(std::int32_t* kfildo, float* a, std::int32_t* ia, std::int32_t* nd2x3, std::int32_t* idat,
                       std::int32_t* nidat, float* rdat, std::int32_t* nrdat, std::int32_t* const is[8],
                       std::int32_t* const ns[8], std::int32_t* ib, std::int32_t* ibitmap, std::int32_t* ipack,
                       std::int32_t* nd5, float* xmissp, float* xmisss, std::int32_t* inew, std::int32_t* iclean,
                       std::int32_t* l3264b, std::int32_t* iendpk, std::int32_t* jer, std::int32_t* ndjer,
                       std::int32_t* kjer) {
-  g2::FieldCall c;
+  FieldCall c;
   c.kfildo = *kfildo;
   c.a = a;
   c.ia = ia;
@@ -506,6 +497,16 @@ g2::FieldCall call_of(std::int32_t* kfildo, float* a, std::int32_t* ia, std::int
   return c;
 }
 
+}  // namespace volmar::grib2
+
+namespace g2 = volmar::grib2;
+
+namespace {
+
+g2::DecoderState g2pav_state;
+g2::DecoderState grib2_state;
+
+
 }  // namespace
 
 namespace volmar::grib2 {
@@ -531,8 +532,8 @@ void unpk_g2pav_(std::int32_t* kfildo, std::int32_t* jmin, std::int32_t* lbit, s
                  std::int32_t* kjer) {
   std::int32_t* const is[8] = {is0, is1, is2, is3, is4, is5, is6, is7};
   std::int32_t* const ns[8] = {ns0, ns1, ns2, ns3, ns4, ns5, ns6, ns7};
-  g2::FieldCall c = call_of(kfildo, a, ia, nd2x3, idat, nidat, rdat, nrdat, is, ns, ib, ibitmap, ipack, nd5, xmissp,
-                            xmisss, inew, iclean, l3264b, iendpk, jer, ndjer, kjer);
+  g2::FieldCall c = g2::call_of(kfildo, a, ia, nd2x3, idat, nidat, rdat, nrdat, is, ns, ib, ibitmap, ipack, nd5,
+                                xmissp, xmisss, inew, iclean, l3264b, iendpk, jer, ndjer, kjer);
   c.jmin = jmin;
   c.lbit = lbit;
   c.nov = nov;
@@ -550,8 +551,9 @@ void unpk_grib2_(std::int32_t* kfildo, float* a, std::int32_t* ia, std::int32_t*
                  std::int32_t* jer, std::int32_t* ndjer, std::int32_t* kjer) {
   std::int32_t* const is[8] = {is0, is1, is2, is3, is4, is5, is6, is7};
   std::int32_t* const ns[8] = {ns0, ns1, ns2, ns3, ns4, ns5, ns6, ns7};
-  g2::decode_field(grib2_state, call_of(kfildo, a, ia, nd2x3, idat, nidat, rdat, nrdat, is, ns, ib, ibitmap, ipack,
-                                        nd5, xmissp, xmisss, inew, iclean, l3264b, iendpk, jer, ndjer, kjer));
+  g2::decode_field(grib2_state, g2::call_of(kfildo, a, ia, nd2x3, idat, nidat, rdat, nrdat, is, ns, ib, ibitmap,
+                                            ipack, nd5, xmissp, xmisss, inew, iclean, l3264b, iendpk, jer, ndjer,
+                                            kjer));
 }
 
 std::int32_t unpk_refer_(std::int32_t* is5, std::int32_t* ns5, std::int32_t* iclean, std::int32_t* iunpkopt,

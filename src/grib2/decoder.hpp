@@ -40,6 +40,15 @@ struct FieldCall {
   std::int32_t* kjer = nullptr;
 };
 
+// The call record of the exported entries' by-reference arguments (work
+// arrays left null).
+FieldCall call_of(std::int32_t* kfildo, float* a, std::int32_t* ia, std::int32_t* nd2x3, std::int32_t* idat,
+                  std::int32_t* nidat, float* rdat, std::int32_t* nrdat, std::int32_t* const is[8],
+                  std::int32_t* const ns[8], std::int32_t* ib, std::int32_t* ibitmap, std::int32_t* ipack,
+                  std::int32_t* nd5, float* xmissp, float* xmisss, std::int32_t* inew, std::int32_t* iclean,
+                  std::int32_t* l3264b, std::int32_t* iendpk, std::int32_t* jer, std::int32_t* ndjer,
+                  std::int32_t* kjer);
+
 void decode_field(DecoderState& state, const FieldCall& call);
 // The saved state of unpk_g2pav_, which the bridge's own-decoder path goes on.
 DecoderState& g2pav_decoder_state();
