@@ -398,6 +398,85 @@ TEST_F(Grib2Record, LocalUseBuffersSizedFromSectionTwo) {
   }
 }
 
+TEST_F(Grib2Record, SubGridCellsOfTheBox) {
+  // 10 x 10 cells of 1 degree from 30 N, 100 W; values 0..99.
+  const std::string file = make_grib2(
+      dir, "ten.grb2",
+      "Ni=10,Nj=10,latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=260,"
+      "latitudeOfLastGridPointInDegrees=39,longitudeOfLastGridPointInDegrees=269,"
+      "iDirectionIncrementInDegrees=1,jDirectionIncrementInDegrees=1",
+      100);
+  const std::vector<Point> all = get_data(file);
+  // The cells of grib_get_data in a latitude and longitude range, rows from the south.
+  auto cells = [&](double lat1, double lat2, double lon1, double lon2) {
+    std::vector<Point> in;
+    for (const Point& p : all)
+      if (p.lat >= lat1 && p.lat <= lat2 && p.lon >= lon1 && p.lon <= lon2) in.push_back(p);
+    std::stable_sort(in.begin(), in.end(),
+                     [](const Point& a, const Point& b) { return a.lat != b.lat ? a.lat < b.lat : a.lon < b.lon; });
+    return values_of(in);
+  };
+  {
+    // The box gives cells 3..5 x 2..4: 31..33 N, 98..96 W.
+    Reader r(file);
+    ASSERT_EQ(r.next(0, 0, 0, {31.5, -97.5}, {32.5, -96.5}), 0) << r.error;
+    EXPECT_EQ(r.meta.gds.Nx, 3);
+    EXPECT_EQ(r.meta.gds.Ny, 3);
+    EXPECT_NEAR(r.meta.gds.lat1, 31, 1e-9);
+    expect_values(r.values(), cells(31, 33, 262, 264));
+    EXPECT_EQ(r.meta.gridAttrib.numMissing, 0);
+    EXPECT_DOUBLE_EQ(r.meta.gridAttrib.min, 12);
+    EXPECT_DOUBLE_EQ(r.meta.gridAttrib.max, 34);
+  }
+  {
+    // A box reaching two rows south of the grid: those cells hold 9999, not counted.
+    Reader r(file);
+    ASSERT_EQ(r.next(0, 0, 0, {28.5, -97.5}, {30.5, -96.5}), 0) << r.error;
+    ASSERT_EQ(r.meta.gds.Nx, 3);
+    ASSERT_EQ(r.meta.gds.Ny, 4);
+    std::vector<double> want(6, 9999);
+    for (double v : cells(30, 31, 262, 264)) want.push_back(v);
+    expect_values(r.values(), want);
+    EXPECT_EQ(r.meta.gridAttrib.numMissing, 0);
+    EXPECT_DOUBLE_EQ(r.meta.gridAttrib.max, 14);
+  }
+  {
+    Reader r(file);
+    EXPECT_EQ(r.next(0, 0, 0, {31, -98}, {31, -98}), 1);  // no cell wide
+    EXPECT_EQ(r.error, "ERROR: In compute subgrid.\nERROR: subgrid is not at least one cell wide/high\n");
+  }
+}
+
+TEST_F(Grib2Record, WeatherStringsMarkedAndNumbered) {
+  // The forecast database's weather: cells index the strings of section 2.
+  const std::string rules = path("wx.rules");
+  {
+    std::ofstream f(rules);
+    f << "set values = {0,0,2,3,3,0,2,0,0,3,0,0};\nwrite;\n";
+  }
+  const std::string raw = make_grib2(dir, "wxraw.grb2",
+                                     std::string(kBase) + ",centre=8,parameterCategory=1,parameterNumber=192");
+  const std::string plain = path("wxplain.grb2"), file = path("wx.grb2");
+  ASSERT_EQ(run_output("grib_filter -o " + plain + " " + rules + " " + raw + " 2>&1"), "");
+  splice("local " + file + " " + plain +
+         " 'Sct:RW:-:<NoVis>:|Lkly:S:m:<NoVis>:|<Invalid>:<Invalid>:<Invalid>:<Invalid>:|"
+         "<NoCov>:<NoWx>:<NoInten>:<NoVis>:'");
+  Reader r(file);
+  ASSERT_EQ(r.next(), 0) << r.error;
+  EXPECT_STREQ(r.meta.element, "Wx");
+  const sect2_WxType& wx = r.meta.pds2.sect2.wx;
+  ASSERT_EQ(wx.dataLen, 4);
+  EXPECT_STREQ(wx.data[1], "Lkly:S:m:<NoVis>:");
+  const int valid[4] = {2, 1, 0, 2}, index[4] = {0, -1, 1, 2};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(wx.ugly[k].f_valid, valid[k]) << k;
+    EXPECT_EQ(wx.ugly[k].validIndex, index[k]) << k;
+  }
+  // Without missing-value management a cell of the invalid string keeps its index.
+  expect_values(r.values(), {0, 0, 2, 3, 3, 0, 2, 0, 0, 3, 0, 0});
+  EXPECT_EQ(r.meta.gridAttrib.numMissing, 0);
+}
+
 TEST_F(Grib2Record, EarthOverride) {
   const std::string file = base();
   struct Case {
