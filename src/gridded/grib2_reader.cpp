@@ -494,7 +494,8 @@ int load_message(FILE* fp, IS_dataType* IS, const int32_t sect0[4], uint32_t gri
     nd5 = nd2x3;
   }
   IS->nd5 = nd5;
-  memswp(IS->ipack, 4, static_cast<std::size_t>(nd5));
+  // The words past the message are zero, which the reversal leaves as they are.
+  memswp(IS->ipack, 4, (std::size_t{gribLen} + 3) / 4);
   return 0;
 }
 
