@@ -136,6 +136,33 @@ double decoded(const int32_t* iain, std::size_t k) {
   }
 }
 
+// out[i] = value i of p * m + b for n values, with the smallest and largest
+// value as ordered integers: integers as they are, a real's bits with the
+// magnitude flipped when negative. The loop has no call and no branch, so the
+// compiler can vectorize it.
+template <bool Integer>
+__attribute__((optimize("O3"))) void convert_span(const int32_t* p, std::size_t n, double m, double b, double* out,
+                                                  int32_t* lo, int32_t* hi) {
+  int32_t l = *lo, h = *hi;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int32_t w = p[i];
+    double v;
+    if constexpr (Integer) {
+      v = w;
+    } else {
+      float f;
+      std::memcpy(&f, &w, sizeof f);
+      v = f;
+    }
+    out[i] = v * m + b;
+    const int32_t key = Integer ? w : w ^ ((w >> 31) & 0x7fffffff);
+    l = key < l ? key : l;
+    h = key > h ? key : h;
+  }
+  *lo = l;
+  *hi = h;
+}
+
 // Running state of one expansion: the missing rules of the field, the unit
 // conversion, the weather table and min/max of the cells that are not missing.
 template <int Mode, bool Integer, bool Weather>
@@ -193,6 +220,27 @@ struct Cells {
     max = std::max(max, o);
     return o;
   }
+  // Source values k .. k + n - 1 into out[0 .. n - 1].
+  void put_span(double* out, std::size_t k, std::size_t n) {
+    if constexpr (Mode == 0 && !Weather) {
+      if (n == 0) return;
+      // Without missing values every cell counts: min and max are taken on
+      // the decoded values as ordered integers (a real's bits made to sort as
+      // integers do), which vectorizes; the conversion keeps the order.
+      int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
+      convert_span<Integer>(iain + k, n, unitM, unitB, out, &lo, &hi);
+      auto value = [&](int32_t key) {
+        const int32_t raw = Integer ? key : key ^ ((key >> 31) & 0x7fffffff);
+        return decoded<Integer>(&raw, 0) * unitM + unitB;
+      };
+      const double a = value(lo), b = value(hi);
+      found = true;
+      min = std::min(min, std::min(a, b));
+      max = std::max(max, std::max(a, b));
+    } else {
+      for (std::size_t i = 0; i < n; ++i) out[i] = put(k + i);
+    }
+  }
   // Whether the cell of source value k came out missing (readjustment pass).
   bool came_out_missing(std::size_t k) const {
     const double v = decoded<Integer>(iain, k);
@@ -218,10 +266,12 @@ struct Cells {
   }
 };
 
-// Calls fn(cell, source) for each output cell of a scan-0100 expansion; source
-// is the index of its source value, or -1 outside the source grid.
-template <typename Fn>
-void each_subgrid_cell(uint32_t Nx, uint32_t Ny, int startX, int startY, int subNx, int subNy, Fn&& fn) {
+// Walks the output cells of a scan-0100 expansion row by row: outside(cell)
+// for a cell whose source lies outside the source grid, inside(cell, source,
+// n) for n cells in a row whose sources follow one another from `source`.
+template <typename Outside, typename Inside>
+void each_subgrid_span(uint32_t Nx, uint32_t Ny, int startX, int startY, int subNx, int subNy, Outside&& outside,
+                       Inside&& inside) {
   // Output columns [cLo, cHi) lie inside the source grid.
   const std::int64_t cLo = std::clamp<std::int64_t>(1 - std::int64_t{startX}, 0, subNx);
   const std::int64_t cHi = std::clamp<std::int64_t>(std::int64_t{Nx} - startX + 1, cLo, subNx);
@@ -229,24 +279,36 @@ void each_subgrid_cell(uint32_t Nx, uint32_t Ny, int startX, int startY, int sub
   for (int r = 0; r < subNy; ++r) {
     const std::int64_t sy = std::int64_t{startY} + r;
     if (sy < 1 || sy > std::int64_t{Ny}) {
-      for (int c = 0; c < subNx; ++c) fn(cell++, std::int64_t{-1});
+      for (int c = 0; c < subNx; ++c) outside(cell++);
       continue;
     }
     const std::int64_t base = (sy - 1) * Nx + (startX - 1);
     std::int64_t c = 0;
-    for (; c < cLo; ++c) fn(cell++, std::int64_t{-1});
-    for (; c < cHi; ++c) fn(cell++, base + c);
-    for (; c < subNx; ++c) fn(cell++, std::int64_t{-1});
+    for (; c < cLo; ++c) outside(cell++);
+    if (cHi > cLo) inside(cell, static_cast<std::size_t>(base + cLo), static_cast<std::size_t>(cHi - cLo));
+    cell += static_cast<std::size_t>(cHi - cLo);
+    for (c = cHi; c < subNx; ++c) outside(cell++);
   }
+}
+
+// Calls fn(cell, source) for each output cell of a scan-0100 expansion; source
+// is the index of its source value, or -1 outside the source grid.
+template <typename Fn>
+void each_subgrid_cell(uint32_t Nx, uint32_t Ny, int startX, int startY, int subNx, int subNy, Fn&& fn) {
+  each_subgrid_span(
+      Nx, Ny, startX, startY, subNx, subNy, [&](std::size_t cell) { fn(cell, std::int64_t{-1}); },
+      [&](std::size_t cell, std::size_t src, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) fn(cell + i, static_cast<std::int64_t>(src + i));
+      });
 }
 
 template <int Mode, bool Integer, bool Weather>
 void expand64(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, const int32_t* iain, double unitM,
               double unitB, int32_t* missCnt, sect2_WxType* wx, int startX, int startY, int subNx, int subNy) {
   Cells<Mode, Integer, Weather> cells(a, iain, unitM, unitB, wx);
-  each_subgrid_cell(Nx, Ny, startX, startY, subNx, subNy, [&](std::size_t cell, std::int64_t src) {
-    out[cell] = src < 0 ? cells.outside() : cells.put(static_cast<std::size_t>(src));
-  });
+  each_subgrid_span(
+      Nx, Ny, startX, startY, subNx, subNy, [&](std::size_t cell) { out[cell] = cells.outside(); },
+      [&](std::size_t cell, std::size_t src, std::size_t n) { cells.put_span(out + cell, src, n); });
   cells.finish(a, missCnt);
 }
 
