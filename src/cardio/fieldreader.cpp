@@ -55,8 +55,6 @@ std::size_t shown_chars(std::int32_t lchar, std::size_t available) {
 // text is at most 80 characters, so nothing of it is lost.
 constexpr std::size_t kLineChars = 20 * 4;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The text and number routines this reader calls print their trace and debug
 // lines above level 1. Below it their only effect is their result, so a result
 // that is certain is taken without the call: the reader meets every field.
@@ -64,10 +62,31 @@ bool quiet() { return !tracing(1) && !debugging(1); }
 
 // Whether every character of TEXT may stand in a number ("." for reals):
 // a text with any other character is no number to the converters.
+// Character classes of the field text, one table lookup per character: the
+// number screens' bits, and which of the six special characters it is.
+enum : std::uint8_t { kIntChar = 1, kRealChar = 2 };
+enum Special : std::uint8_t { kNone, kAmp, kAt, kLpar, kRpar, kEqual, kAsk, kSpecials };
+
+struct CharClasses {
+  std::array<std::uint8_t, 256> screen{}, special{};
+  constexpr CharClasses() {
+    for (char c : std::string_view("0123456789 +-")) screen[static_cast<unsigned char>(c)] = kIntChar | kRealChar;
+    screen['.'] = kRealChar;
+    special['&'] = kAmp;
+    special['@'] = kAt;
+    special['('] = kLpar;
+    special[')'] = kRpar;
+    special['='] = kEqual;
+    special['*'] = kAsk;
+  }
+};
+constexpr CharClasses kClasses;
+
 bool number_chars(std::string_view text, bool point) {
-  for (char c : text)
-    if (!is_digit(c) && c != ' ' && c != '+' && c != '-' && !(point && c == '.')) return false;
-  return true;
+  const std::uint8_t want = point ? kRealChar : kIntChar;
+  std::uint8_t all = want;
+  for (char c : text) all &= kClasses.screen[static_cast<unsigned char>(c)];
+  return all != 0;
 }
 
 void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
@@ -96,17 +115,22 @@ void field_debug(std::int32_t start, std::int32_t end) {
 void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
   ufreex_.NFLDNQ = 0;
   ufreex_.NFIELD = 0;
-  const std::int32_t slots = max_fields();
-  std::fill_n(ufreex_.IFTYPE, slots, -1);
-  std::fill_n(ufreex_.IFSTRT, slots, -1);
-  std::fill_n(ufreex_.IFSTOP, slots, -1);
+  // Every byte 0xFF is -1 in each slot.
+  const auto slots = static_cast<std::size_t>(max_fields()) * sizeof(std::int32_t);
+  std::memset(ufreex_.IFTYPE, 0xFF, slots);
+  std::memset(ufreex_.IFSTRT, 0xFF, slots);
+  std::memset(ufreex_.IFSTOP, 0xFF, slots);
   // The card is scanned in a copy: the table's stores cannot change it.
   std::array<char, kBufSize> card;
   std::memcpy(card.data(), ufreex_.ICDBUF, kBufSize);
   const auto col = [&card](std::int32_t c) { return card[static_cast<std::size_t>(c - 1)]; };
+  // Blanks after the last field start nothing: the scan for fields stops at
+  // the last non-blank column (a quoted text still runs to `last`).
+  std::int32_t filled = last;
+  while (filled >= first && col(filled) == ' ') --filled;
 
   std::int32_t j = first;
-  while (j <= last) {
+  while (j <= filled) {
     const char c = col(j);
     if (c == ' ') {
       ++j;
@@ -389,18 +413,16 @@ class FieldCall {
 };
 
 void FieldCall::find_specials() {
-  amp_ = at_ = lpar_ = rpar_ = equal_ = ask_ = 0;
-  for (std::int32_t i = length_; i >= 1; --i) {
-    switch (strng_[static_cast<std::size_t>(i - 1)]) {
-      case '&': amp_ = i; break;
-      case '@': at_ = i; break;
-      case '(': lpar_ = i; break;
-      case ')': rpar_ = i; break;
-      case '=': equal_ = i; break;
-      case '*': ask_ = i; break;
-      default: break;
-    }
-  }
+  // Backwards, so each slot ends with the first position; slot kNone takes the rest.
+  std::array<std::int32_t, kSpecials> at{};
+  for (std::int32_t i = length_; i >= 1; --i)
+    at[kClasses.special[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i - 1)])]] = i;
+  amp_ = at[kAmp];
+  at_ = at[kAt];
+  lpar_ = at[kLpar];
+  rpar_ = at[kRpar];
+  equal_ = at[kEqual];
+  ask_ = at[kAsk];
   found_ = true;
 }
 

@@ -207,6 +207,40 @@ TEST_F(FieldReader, SplitsTheWorkedExampleCard) {
   EXPECT_EQ(ufreex_.NRDCRD, 2);
 }
 
+// Where the split puts a card's fields near its last scanned column (72): a
+// field ending there, a trailing comma, an unclosed quote (it runs to column
+// 72 over the blanks), and a card of blanks after its one field.
+TEST_F(FieldReader, SplitBoundsAtTheLastScannedColumn) {
+  struct Case {
+    std::string card;
+    std::vector<std::pair<std::int32_t, std::int32_t>> fields;  // IFSTRT, IFSTOP
+    std::int32_t nfldnq;
+  };
+  const Case cases[] = {
+      {std::string(69, ' ') + "XYZ", {{70, 72}}, 0},
+      {std::string(69, ' ') + "XYZ" + "OVER", {{70, 72}}, 0},
+      {"A,", {{1, 1}}, 0},
+      {"A,,", {{1, 1}, {3, 2}}, 0},
+      {"A 'BC", {{1, 1}, {3, 72}}, 2},
+      {"A 'B''", {{1, 1}, {3, 72}}, 2},
+      {"  AB" + std::string(60, ' '), {{3, 4}}, 0},
+  };
+  for (const auto& c : cases) {
+    ufreex_ = kInitialFreex;
+    ufreex_.ICDQTE = 0;
+    nfld_ = istrt_ = 0;
+    cards_in_array({c.card});
+    next(false);
+    ASSERT_EQ(ufreex_.NFIELD, static_cast<std::int32_t>(c.fields.size())) << c.card;
+    for (std::size_t i = 0; i < c.fields.size(); ++i) {
+      EXPECT_EQ(ufreex_.IFSTRT[i], c.fields[i].first) << c.card << " field " << i + 1;
+      EXPECT_EQ(ufreex_.IFSTOP[i], c.fields[i].second) << c.card << " field " << i + 1;
+    }
+    EXPECT_EQ(ufreex_.IFSTRT[c.fields.size()], -1) << c.card;
+    EXPECT_EQ(ufreex_.NFLDNQ, c.nfldnq) << c.card;
+  }
+}
+
 TEST_F(FieldReader, FieldsOfSingleCards) {
   struct Case {
     const char* card;
