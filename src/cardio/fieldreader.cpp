@@ -64,13 +64,22 @@ bool quiet() { return !tracing(1) && !debugging(1); }
 // a text with any other character is no number to the converters.
 // Character classes of the field text, one table lookup per character: the
 // number screens' bits, and which of the six special characters it is.
-enum : std::uint8_t { kIntChar = 1, kRealChar = 2 };
+// kPlainInt: a digit or a sign, the characters of an integer that reads the
+// same as a real (a blank is ignored in an integer but a zero in a real).
+enum : std::uint8_t { kIntChar = 1, kRealChar = 2, kPlainInt = 4 };
 enum Special : std::uint8_t { kNone, kAmp, kAt, kLpar, kRpar, kEqual, kAsk, kSpecials };
 
+// Of the split: what ends a field, and the quote.
+enum : std::uint8_t { kEnds = 1, kQuoteChar = 2 };
+
 struct CharClasses {
-  std::array<std::uint8_t, 256> screen{}, special{};
+  std::array<std::uint8_t, 256> screen{}, special{}, split{};
   constexpr CharClasses() {
-    for (char c : std::string_view("0123456789 +-")) screen[static_cast<unsigned char>(c)] = kIntChar | kRealChar;
+    split[' '] = split[','] = kEnds;
+    split['\''] = kQuoteChar;
+    for (char c : std::string_view("0123456789+-"))
+      screen[static_cast<unsigned char>(c)] = kIntChar | kRealChar | kPlainInt;
+    screen[' '] = kIntChar | kRealChar;
     screen['.'] = kRealChar;
     special['&'] = kAmp;
     special['@'] = kAt;
@@ -82,11 +91,11 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
-bool number_chars(std::string_view text, bool point) {
-  const std::uint8_t want = point ? kRealChar : kIntChar;
-  std::uint8_t all = want;
+// The screen bits that every character of TEXT has.
+std::uint8_t screen_bits(std::string_view text) {
+  std::uint8_t all = kIntChar | kRealChar | kPlainInt;
   for (char c : text) all &= kClasses.screen[static_cast<unsigned char>(c)];
-  return all != 0;
+  return all;
 }
 
 void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
@@ -120,13 +129,21 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
   std::memset(ufreex_.IFTYPE, 0xFF, slots);
   std::memset(ufreex_.IFSTRT, 0xFF, slots);
   std::memset(ufreex_.IFSTOP, 0xFF, slots);
-  // The card is scanned in a copy: the table's stores cannot change it.
-  std::array<char, kBufSize> card;
+  // The card is scanned in a copy: the table's stores cannot change it. A
+  // blank after column `last` ends the field that runs up to it.
+  std::array<char, kBufSize + 1> card;
   std::memcpy(card.data(), ufreex_.ICDBUF, kBufSize);
+  card[static_cast<std::size_t>(last)] = ' ';
   const auto col = [&card](std::int32_t c) { return card[static_cast<std::size_t>(c - 1)]; };
   // Blanks after the last field start nothing: the scan for fields stops at
-  // the last non-blank column (a quoted text still runs to `last`).
+  // the last non-blank column (a quoted text still runs to `last`). Eight
+  // columns at a time first: most cards end in blanks.
   std::int32_t filled = last;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  for (std::uint64_t w; filled - first >= 7; filled -= 8) {
+    std::memcpy(&w, card.data() + (filled - 8), sizeof w);
+    if (w != kBlanks) break;
+  }
   while (filled >= first && col(filled) == ' ') --filled;
 
   std::int32_t j = first;
@@ -147,11 +164,9 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
     }
     // A field: up to the first blank or comma, or through its closing quote.
     std::int32_t s = j;
-    bool quoted = false;
-    while (s <= last && col(s) != ' ' && col(s) != ',') {
-      quoted = quoted || col(s) == kQuote;
-      ++s;
-    }
+    std::uint8_t seen = 0;
+    for (std::uint8_t k; !((k = kClasses.split[static_cast<unsigned char>(col(s))]) & kEnds); ++s) seen |= k;
+    const bool quoted = seen & kQuoteChar;
     bool unclosed = false;
     if (quoted) {
       std::int32_t k = j;
@@ -670,9 +685,14 @@ FieldCall::Next FieldCall::examine() {
       break;
     }
     std::int32_t count = 0, st = 1;
-    if (!quiet() || number_chars(text().substr(static_cast<std::size_t>(from - 1),
-                                                static_cast<std::size_t>(lask_ - from)), false))
+    const std::string_view digits = text().substr(static_cast<std::size_t>(from - 1),
+                                                  static_cast<std::size_t>(lask_ - from));
+    if (!quiet()) {
       ufa2i(text(), from, lask_ - from, count, 0, uiox_.LP, st);
+    } else if (screen_bits(digits) & kIntChar) {  // as in type_text: what ufa2i ends in
+      ffa2i(digits, 1, lask_ - from, 1, &count, st);
+      st = st > 0 ? 1 : 0;
+    }
     if (debugging(0)) trace_list({" NREP=", st == 0 ? count : nrep_, " LASK=", lask_});
     if (st != 0) {
       istat_ = 4;
@@ -706,8 +726,9 @@ void FieldCall::type_text() {
   const std::int32_t first = ufreex_.IOPREP == 1 && nrep_ > 0 ? lask_ : 0;
   const std::string_view value(strng_.data() + first, static_cast<std::size_t>(std::max(nchar - first, 0)));
   const auto nvalue = static_cast<std::int32_t>(value.size());
-  const bool sure_no_real = quiet() && (nvalue <= 0 || !number_chars(value, true));
-  const bool sure_no_integer = sure_no_real || (quiet() && !number_chars(value, false));
+  const std::uint8_t bits = quiet() ? screen_bits(value) : 0;
+  const bool sure_no_real = quiet() && (nvalue <= 0 || !(bits & kRealChar));
+  const bool sure_no_integer = sure_no_real || (quiet() && !(bits & kIntChar));
   // Quiet, a text that passed the character screen goes straight to the field
   // readers that ufa2i and ufa2f end in: they would print nothing and answer
   // the same.
@@ -722,10 +743,17 @@ void FieldCall::type_text() {
     integr_ = iv;
     itype_ = 0;
   }
+  // Digits with signs only that read as a nonzero integer read as the same
+  // real: no point, no exponent, at most ten digits, one rounding to float.
+  // ("-0" is an integer 0 but the real -0.0, and a blank is a zero in a real.)
+  const bool real_is_integer = st == 0 && quiet() && (bits & kPlainInt) && iv != 0;
   float rv = 0.0f;
   std::int32_t ndec = 0;
   st = 1;
-  if (!sure_no_real && quiet()) {
+  if (real_is_integer) {
+    rv = static_cast<float>(iv);
+    st = 0;
+  } else if (!sure_no_real && quiet()) {
     ffa2f(value, 1, nvalue, ndec, 1, &rv, st);
     st = st > 0 ? 1 : 0;
   } else if (!sure_no_real) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +322,33 @@ TEST_F(FieldReader, TypesAndValues) {
       EXPECT_FLOAT_EQ(g.real, c.real) << where;
       EXPECT_EQ(g.chr, c.chr) << where;
       EXPECT_EQ(g.istat, 0) << where;
+      TearDown();
+    }
+}
+
+// The real of an integer field, bit for bit: nearest float, and the sign of
+// a negative zero, traced or not.
+TEST_F(FieldReader, RealOfAnIntegerFieldIsExact) {
+  struct Case {
+    const char* card;
+    std::int32_t integr;
+    float real;
+  };
+  const Case cases[] = {
+      {"-0", 0, -0.0f},  {"-000", 0, -0.0f},   {"+0", 0, 0.0f},
+      {"00-0", 0, -0.0f}, {"16777217", 16777217, 16777216.0f}, {"2147483647", 2147483647, 2147483648.0f},
+      {"-16777219", -16777219, -16777220.0f}, {"+7", 7, 7.0f},
+  };
+  for (bool trace : {false, true})
+    for (const auto& c : cases) {
+      SetUp();
+      traced(trace);
+      cards_in_array({c.card});
+      Got g = next(false);
+      const std::string where = std::string(c.card) + (trace ? " (traced)" : "");
+      EXPECT_EQ(g.itype, 0) << where;
+      EXPECT_EQ(g.integr, c.integr) << where;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(g.real), std::bit_cast<std::uint32_t>(c.real)) << where << " " << g.real;
       TearDown();
     }
 }
