@@ -190,7 +190,37 @@ void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineS
 }
 
 // ---- character getter ----
+namespace {
+// A character outside quotes as the getter hands it on: lower case as upper
+// case, a tab as a blank; 0 for the ones that need the full rules (a colon
+// opens a comment, a quote opens quoted text, NUL).
+constexpr std::array<char, 256> kPlainChar = [] {
+  std::array<char, 256> t{};
+  for (int c = 1; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c - 'a' + 'A');
+  t['\t'] = ' ';
+  t[':'] = t['"'] = t['\''] = 0;
+  return t;
+}();
+}  // namespace
+
 void shgetk(Scan& s) {
+  // The next character of the current line, before its last one: taken here
+  // without the line reader, unless it starts a comment or quoted text.
+  if (s.khpos > kLineEnd && s.khpos < g_lend) {
+    const char ch = g_line[static_cast<std::size_t>(s.khpos)];  // position khpos + 1
+    if (g_quote != 0) {
+      if (ch == g_quote) g_quote = 0;
+      ++s.khpos;
+      s.khar = ch;
+      return;
+    }
+    if (const char plain = kPlainChar[static_cast<unsigned char>(ch)]; plain != 0) {
+      ++s.khpos;
+      s.khar = plain;
+      return;
+    }
+  }
   bool comment = false;
   for (;;) {
     if (s.khpos <= 0) {
