@@ -177,6 +177,14 @@ class OneLine {
 
 constexpr std::size_t kOneLineFixed = 107;  // the columns before the quote
 
+// trim_right for the quote, which is mostly blank: eight blanks at a time.
+std::string_view trim_quote(std::string_view q) {
+  static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::size_t n = q.size();
+  while (n >= 8 && std::memcmp(q.data() + n - 8, kBlanks, 8) == 0) n -= 8;
+  return trim_right(q.substr(0, n));
+}
+
 std::int32_t write_one_line(const DecodedValue& v) {
   if (g_state == 1) {
     g_state = 2;
@@ -186,7 +194,7 @@ std::int32_t write_one_line(const DecodedValue& v) {
       uio::write_record_text(g_err, "", uio::kAll);
     }
   }
-  std::string_view quo = trim_right(v.quo);
+  std::string_view quo = trim_quote(v.quo);
   if (quo.empty()) quo = " ";
   OneLine r(g_line, kOneLineFixed + quo.size() + 2);
   r.text(text8(v.id));
