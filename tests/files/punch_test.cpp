@@ -203,6 +203,7 @@ TEST_F(Punch, TraceLinesOfThePunch) {
 }
 
 TEST(PunchFailure, AFailedCardWriteEndsTheRun) {
+  volmar_test::reset_page_state();  // no trace left on by an earlier test: the card is the first write
   volmar_test::Printout out;
   out.open(7);
   const auto r = volmar_test::run_in_child([] {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_budget.hpp"
 #include "platform/fields.hpp"
 #include "platform/format.hpp"
 #include "platform/uio.hpp"
@@ -339,16 +340,18 @@ class Generator {
 
 }  // namespace
 
-// Usage: volmar_format_fuzz [inputs] [seed]
+// Usage: volmar_format_fuzz [inputs] [seed]; VOLMAR_FUZZ_SECONDS bounds the run's time.
 int main(int argc, char** argv) {
   const long inputs = argc > 1 ? std::atol(argv[1]) : 200000;
   const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261226;
   Generator gen(seed);
-  for (long i = 0; i < inputs; ++i) {
+  const volmar_test::FuzzBudget budget;
+  long done = 0;
+  for (; done < inputs && !budget.spent(done); ++done) {
     std::string s = gen.input();
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
   }
-  uio::printf_out("%ld inputs, seed %llu: no fault\n", inputs, static_cast<unsigned long long>(seed));
+  uio::printf_out("%ld inputs, seed %llu: no fault\n", done, static_cast<unsigned long long>(seed));
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_budget.hpp"
 #include "grib2/bridge.hpp"
 #include "volmar/grib2_decoder.h"
 
@@ -189,11 +190,13 @@ int main(int argc, char** argv) {
   }
   Mutator m(20261227);
   for (const Octets& o : corpus) LLVMFuzzerTestOneInput(o.data(), o.size());
-  for (long n = 0; n < inputs; ++n) {
+  const volmar_test::FuzzBudget budget;
+  long done = 0;
+  for (; done < inputs && !budget.spent(done); ++done) {
     const Octets o = m.mutate(corpus[m.below(corpus.size())]);
     LLVMFuzzerTestOneInput(o.data(), o.size());
   }
-  std::printf("grib2_fuzz: %zu messages, %ld mutations\n", corpus.size(), inputs);
+  std::printf("grib2_fuzz: %zu messages, %ld mutations\n", corpus.size(), done);
   return 0;
 }
 

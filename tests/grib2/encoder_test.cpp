@@ -266,12 +266,13 @@ TEST(Grib2Encoder, FailuresOfTheDriver) {
     Rows last;  // rows from the end of the list
   };
   const Case cases[] = {
-      {"append before any message", [](Field& f) { f.inew = 0; }, {{0, 0}, {2, 2}}},
       {"NIDAT leaves no room after the group",
        [](Field& f) {
          f.idat = {3, 0, 5, 6, 7};
        },
        {{200, 0}, {202, 2}}},
+      // After a failure no message is open, whatever an earlier test left.
+      {"append before any message", [](Field& f) { f.inew = 0; }, {{0, 0}, {2, 2}}},
       {"a real group with NRDAT of 2", [](Field& f) { f.rdat = {1.0f, 0.0f}; }, {{200, 0}, {202, 2}}},
       {"negative D in a local group", [](Field& f) { f.idat = {1, -1, 5, 0}; }, {{200, 0}, {209, 2}}},
       {"D of 10 in an integer group", [](Field& f) { f.idat = {1, 10, 5, 0}; }, {{200, 0}, {209, 2}}},

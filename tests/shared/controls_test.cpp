@@ -117,6 +117,7 @@ class Controls : public ::testing::Test {
     std::fclose(m);
   }
   void TearDown() override {
+    for (int u : {kSif, kRrs, kNewSif, kNewRrs}) close_unit(u);  // the next test finds them closed
     volmar::files::forget_directories();
     uio_ = {};
     uiox_.LP = 6;
