@@ -270,7 +270,7 @@ std::int32_t pk_sect7(EncodeArgs& e, Writer& w, std::int32_t nxy, std::int32_t i
   std::int32_t ibit = 0, warning = 0;
   bool ok = true;
   if (ipkopt == 1 || ipkopt == 2) {
-    ok = pk_smple(w.cursor(), e.ia, e.is5[5], ibit, ier) == 0;
+    ok = pk_smple(w.cursor(), e.ia, e.is5[5], ibit, ier, prep.top) == 0;
   } else if (ipkopt == 3 || ipkopt == 4) {
     const ComplexArgs c{e.is5,    e.ns5,          e.is7,          e.ns7,
                         kIncrement, e.minpk,      e.missp,        e.misss,
@@ -318,12 +318,18 @@ void pk_g2pav(EncodeArgs& e) {
     trace.add(8, 2);
     return;
   }
-  if (type == 0 && e.a != e.ain) std::copy(e.ain, e.ain + nxy, e.a);
+  // A real field reaches a through the preparation, which scales it on the way.
+  const float* source = type == 0 && e.a != e.ain ? e.ain : nullptr;
+  auto take_source = [&] {
+    if (source != nullptr) std::copy(source, source + nxy, e.a);
+    source = nullptr;
+  };
   if (type == 1 && e.ia != e.iain) std::copy(e.iain, e.iain + nxy, e.ia);
   // A failure leaves the message incomplete: the next call must start a new one.
   std::int32_t locn = saved.locn, ipos = saved.ipos;
   Writer w(e.ipack, e.nd5, e.l3264b, locn, ipos, ier);
   auto failed = [&] {
+    take_source();
     trace.add(ier, isevere);
     saved = Saved{};
   };
@@ -341,9 +347,12 @@ void pk_g2pav(EncodeArgs& e) {
   trace.add(900, 0);
   FieldToPack f{e.a,   e.ia,   e.ib,       e.nx,      e.ny,      e.iclean,  e.ibitmap,
                 e.is5, e.ns5,  e.is6,      e.ns6,     e.is7,     e.ns7,     e.is5[17],
-                e.is5[15], e.missp, e.misss, e.xmissp, e.xmisss, e.minpk,   e.newbox};
+                e.is5[15], e.missp, e.misss, e.xmissp, e.xmisss, e.minpk,   e.newbox, source};
   Prepared prep;
-  if (prepr(f, prep, ier, trace) != 0) return failed();
+  const std::int32_t prepared = prepr(f, prep, ier, trace);
+  source = f.source;
+  take_source();
+  if (prepared != 0) return failed();
   trace.add(300, 0);
   if (exists && e.is3[4] != 3) {
     ier = 305;

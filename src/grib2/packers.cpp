@@ -43,11 +43,13 @@ std::int32_t fill_octet(MessageCursor m, std::int32_t& ier) {
 }
 
 std::int32_t pk_smple(MessageCursor m, const std::int32_t* ia, std::int32_t nval, std::int32_t& ibit,
-                      std::int32_t& ier) {
+                      std::int32_t& ier, std::int32_t top) {
   ier = 0;
   ibit = 0;
-  std::int32_t top = 0;
-  for (std::int64_t k = 0; k < nval; ++k) top = std::max(top, ia[k]);
+  if (top < 0) {
+    top = 0;
+    for (std::int64_t k = 0; k < nval; ++k) top = std::max(top, ia[k]);
+  }
   if (top > 0) {
     if (top >= (1 << 30)) return fail(ier, 706);
     ibit = width_of(top);
