@@ -13,6 +13,7 @@ pkgs=(
   libeccodes-dev    # GRIB2 tests: ecCodes' library as an oracle
   grads             # export tests: GrADS opens the control files
   tzdata            # SHEF zone tests: Python's zoneinfo is the daylight-saving oracle
+  libproj-dev       # resampling benchmark: PROJ's C API is the peer of the projection
 )
 missing=()
 for p in "${pkgs[@]}"; do

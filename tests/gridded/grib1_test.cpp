@@ -29,6 +29,9 @@
 namespace {
 
 using volmar_test::grib_get;
+using volmar_test::grib_points;
+using volmar_test::make_grib1;
+using volmar_test::Point;
 using volmar_test::run_output;
 using volmar_test::take_error_text;
 using Bytes = std::vector<unsigned char>;
@@ -43,18 +46,6 @@ void write_file(const std::string& path, const Bytes& b) {
   f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-// Writes <dir>/<name> from an ecCodes GRIB1 sample through grib_filter rules
-// ("set key=value;" lines; "write;" is added).
-std::string make_grib1(const volmar_test::TempDir& dir, const std::string& name, const std::string& rules,
-                       const std::string& sample = "GRIB1.tmpl") {
-  std::string out = (dir / name).string(), rfile = (dir / (name + ".rules")).string();
-  std::ofstream(rfile) << rules << "\nwrite;\n";
-  std::string msg =
-      run_output("grib_filter -o " + out + " " + rfile + " /usr/share/eccodes/samples/" + sample + " 2>&1");
-  EXPECT_EQ(msg, "") << name;
-  return out;
-}
-
 // A 4 x 3 temperature at 2 m, six hours after 2007-03-15 12 UTC, scan 0 (rows southward).
 constexpr const char* kTemperature =
     "set centre=7; set subCentre=0; set table2Version=2; set generatingProcessIdentifier=96;"
@@ -65,21 +56,6 @@ constexpr const char* kTemperature =
     "set dataDate=20070315; set dataTime=1200; set unitOfTimeRange=1; set P1=6; set timeRangeIndicator=0;"
     "set bitsPerValue=12; set decimalScaleFactor=1;";
 constexpr const char* kTemperatureValues = "set values={250,251,252,253,260,261,262,263,270,271,272,273.5};";
-
-struct Point {
-  double lat, lon, value;
-};
-
-// Every value in message order with its position, as grib_get_data prints them.
-std::vector<Point> grib_points(const std::string& path, const std::string& opts = "") {
-  std::istringstream in(run_output("grib_get_data -L '%.6f %.6f' -F '%.10g' " + opts + " " + path + " 2>&1"));
-  std::string header;
-  std::getline(in, header);
-  std::vector<Point> out;
-  Point p;
-  while (in >> p.lat >> p.lon >> p.value) out.push_back(p);
-  return out;
-}
 
 // One record read from a file: section 0, then the edition-1 reader.
 struct Record {

@@ -1,7 +1,8 @@
-// GRIB2 messages made at test time by ecCodes (grib_set, grib_filter on its
-// GRIB2 sample), and their section arrays as the decoder lays them out, read
-// from ecCodes' octet dump: the field that starts at octet n of section k is
-// element n of ISk, all ones as -1 (32 bits), 65535 (16) or 255 (8).
+// GRIB1 and GRIB2 messages made at test time by ecCodes (grib_set, grib_filter
+// on its samples), their points as grib_get_data prints them, and the section
+// arrays of a GRIB2 message as the decoder lays them out, read from ecCodes'
+// octet dump: the field that starts at octet n of section k is element n of
+// ISk, all ones as -1 (32 bits), 65535 (16) or 255 (8).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,33 @@ inline std::string make_grib2(const TempDir& dir, const std::string& name, const
   }
   msg = run_output("grib_filter -o " + out + " " + rules + " " + raw + " 2>&1");
   EXPECT_EQ(msg, "") << name;
+  return out;
+}
+
+// Writes <dir>/<name> from an ecCodes GRIB1 sample through grib_filter rules
+// ("set key=value;" lines; "write;" is added).
+inline std::string make_grib1(const TempDir& dir, const std::string& name, const std::string& rules,
+                              const std::string& sample = "GRIB1.tmpl") {
+  std::string out = (dir / name).string(), rfile = (dir / (name + ".rules")).string();
+  std::ofstream(rfile) << rules << "\nwrite;\n";
+  std::string msg =
+      run_output("grib_filter -o " + out + " " + rfile + " /usr/share/eccodes/samples/" + sample + " 2>&1");
+  EXPECT_EQ(msg, "") << name;
+  return out;
+}
+
+struct Point {
+  double lat, lon, value;
+};
+
+// Every value in message order with its position, as grib_get_data prints them.
+inline std::vector<Point> grib_points(const std::string& path, const std::string& opts = "") {
+  std::istringstream in(run_output("grib_get_data -L '%.6f %.6f' -F '%.10g' " + opts + " " + path + " 2>&1"));
+  std::string header;
+  std::getline(in, header);
+  std::vector<Point> out;
+  Point p;
+  while (in >> p.lat >> p.lon >> p.value) out.push_back(p);
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Export files of a grid (rasters read back with Python's struct, headers and
-// control files against PROJ and hand-counted lines, the projection script's
-// text) and the resampling onto a latitude/longitude raster.
+// control files against PROJ, GrADS and hand-counted lines, the projection
+// script's text) and the resampling onto a latitude/longitude raster, on
+// records built here and on ecCodes-made GRIB1 records read by the reader.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "grib_fixture.hpp"
 #include "gridded_support.hpp"
 #include "support/capture.hpp"
 #include "support/temp_dir.hpp"
+#include "volmar/grib1.h"
 #include "volmar/grib2_meta.h"
 #include "volmar/grid_export.h"
 
@@ -177,6 +180,32 @@ std::pair<double, double> proj_xy(const std::string& params, double lon, double 
   return {x, y};
 }
 
+// The header a projected grid should get, by PROJ: cell (1, 1) at (lat1,
+// lon1) in the grid's own plane; the lower-left corner and the next column's
+// edge there, back to latitude/longitude and into the script's plane.
+struct ProjHeader {
+  double xll, yll, cell;
+};
+ProjHeader proj_header(const std::string& gridPlane, const std::string& scriptPlane, double lat1, double lon1,
+                       double dx, double dy) {
+  auto [x1, y1] = proj_xy(gridPlane, lon1, lat1);
+  auto through = [&](double x, double y) {
+    std::istringstream in(run_output("echo '" + pair_text(x, y) + "' | invproj -f %.12f " + gridPlane));
+    double lon, lat;
+    in >> lon >> lat;
+    return proj_xy(scriptPlane, lon, lat);
+  };
+  auto [xll, yll] = through(x1 - dx / 2, y1 - dy / 2);
+  auto [xe, ye] = through(x1 + dx / 2, y1 - dy / 2);
+  return {xll, yll, std::hypot(xe - xll, ye - yll)};
+}
+
+void expect_header(const std::string& text, const ProjHeader& want) {
+  EXPECT_NEAR(header_value(text, "xllcorner"), want.xll, 0.002);
+  EXPECT_NEAR(header_value(text, "yllcorner"), want.yll, 0.002);
+  EXPECT_NEAR(header_value(text, "cellsize"), want.cell, 0.001);
+}
+
 TEST(GribWriteEsriHdr, ProjectedCornersAndCellsizesInTheScriptsPlaneAgreeWithProj) {
   // Each grid's own plane (Dx true at meshLat) and the plane its script describes.
   const std::string sphere = " +R=6371229 +units=m";
@@ -194,29 +223,16 @@ TEST(GribWriteEsriHdr, ProjectedCornersAndCellsizesInTheScriptsPlaneAgreeWithPro
   };
   TempDir dir;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
     Record r;
     r.projected(c.type, 10, 8, c.lat1, c.lon1, c.orient, c.meshLat, c.s1, c.s2, c.dx);
-    auto [x1, y1] = proj_xy(c.gridPlane + sphere, c.lon1, c.lat1);
-    // Corner and the next column's edge in the grid's plane, back to lat/lon, into the script's plane.
-    std::string back = "invproj -f %.12f " + c.gridPlane + sphere;
-    auto through = [&](double x, double y) {
-      std::istringstream in(run_output("echo '" + pair_text(x, y) + "' | " + back));
-      double lon, lat;
-      in >> lon >> lat;
-      return proj_xy(c.scriptPlane + sphere, lon, lat);
-    };
-    auto [xll, yll] = through(x1 - c.dx / 2, y1 - c.dx / 2);
-    auto [xe, ye] = through(x1 + c.dx / 2, y1 - c.dx / 2);
-    double cell = std::hypot(xe - xll, ye - yll);
     std::string path = (dir / "h.hdr").string();
     FILE* fp = std::fopen(path.c_str(), "w");
     ASSERT_TRUE(fp);
     gribWriteEsriHdr(fp, &r.gds(), &r.attrib, c.dx, c.dx, c.orient, 0, 0);
     std::fclose(fp);
-    std::string text = slurp(path);
-    EXPECT_NEAR(header_value(text, "xllcorner"), xll, 0.002) << c.type;
-    EXPECT_NEAR(header_value(text, "yllcorner"), yll, 0.002) << c.type;
-    EXPECT_NEAR(header_value(text, "cellsize"), cell, 0.001) << c.type;
+    expect_header(slurp(path),
+                  proj_header(c.gridPlane + sphere, c.scriptPlane + sphere, c.lat1, c.lon1, c.dx, c.dx));
   }
 }
 
@@ -390,17 +406,19 @@ TEST(GribWriteGradsCTL, ProjectedGridsWarningsAndDegreeIncrements) {
       << text;
 }
 
-// What GrADS (batch mode) says of the first variable of a control file.
+// What GrADS (batch mode) says of a variable of a control file: its sizes,
+// counts and range, then the undefined value and the axes as GrADS read them.
 std::string grads_stat(const TempDir& dir, const std::string& ctl, const std::string& var) {
   std::string script = (dir / "stat.gs").string();
   {
     std::ofstream f(script);
-    f << "'open " << ctl << "'\n'set gxout stat'\n'd " << var << "'\nsay result\n'quit'\n";
+    f << "'open " << ctl << "'\n'set gxout stat'\n'd " << var << "'\nsay result\n'q ctlinfo'\nsay result\n'quit'\n";
   }
   std::istringstream in(run_output("cd " + dir.str() + " && grads -blc 'run " + script + "' 2>&1"));
   std::string out;
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("Sizes", 0) == 0 || line.rfind("Undef count", 0) == 0 || line.rfind("Min, Max", 0) == 0)
+    if (line.rfind("Sizes", 0) == 0 || line.rfind("Undef count", 0) == 0 || line.rfind("Min, Max", 0) == 0 ||
+        line.rfind("undef ", 0) == 0 || line.rfind("xdef ", 0) == 0 || line.rfind("ydef ", 0) == 0)
       out += line + "\n";
   return out;
 }
@@ -419,7 +437,8 @@ TEST(GribWriteGradsCTL, GradsReadsTheRasterWithItsUndefinedValue) {
     });
     EXPECT_EQ(err, "");
     EXPECT_EQ(grads_stat(dir, (dir / "g.ctl").string(), "Temp"),
-              "Sizes = 3 2 6\nUndef count = 1  Valid count = 5\nMin, Max = -3.46 6.79\n")
+              "Sizes = 3 2 6\nUndef count = 1  Valid count = 5\nMin, Max = -3.46 6.79\nundef 9999.13\n"
+              "xdef 3 linear -100 0.5\nydef 2 linear 30 0.5\n")
         << static_cast<int>(scan);
   }
 }
@@ -630,6 +649,330 @@ TEST(GribInterpFloat, Refusals) {
             -2);
   take_error_text();
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- ecCodes-made GRIB1 records, read through the edition-1 reader -----------------------
+
+using volmar_test::grib_get;
+using volmar_test::grib_points;
+using volmar_test::make_grib1;
+using volmar_test::Point;
+
+// One edition-1 record: the reader's metadata and its grid (scan order 0100).
+struct Grib1Field {
+  grib_MetaData meta;
+  IS_dataType IS;
+  double* grid = nullptr;
+  uint32_t gridLen = 0;
+  int rc = -100;
+  std::string error;
+  explicit Grib1Field(const std::string& path) {
+    MetaInit(&meta);
+    IS_Init(&IS);
+    if (std::FILE* fp = std::fopen(path.c_str(), "rb")) {
+      char wmo[81];
+      int32_t sect0[4];
+      uint32_t gribLen, wmoLen;
+      int version;
+      rc = ReadSECT0(fp, 80, 40, wmo, sect0, &gribLen, &wmoLen, &version, 0);
+      if (rc >= 0) rc = ReadGrib1Record(fp, 0, &grid, &gridLen, &meta, &IS, sect0, gribLen, 0, 0);
+      std::fclose(fp);
+    }
+    error = take_error_text();
+  }
+  ~Grib1Field() {
+    MetaFree(&meta);
+    IS_Free(&IS);
+    std::free(grid);
+  }
+  Grib1Field(const Grib1Field&) = delete;
+  Grib1Field& operator=(const Grib1Field&) = delete;
+};
+
+// "set values={...};" of a list.
+std::string values_rule(const std::vector<double>& v) {
+  std::string out = "set values={";
+  char buf[32];
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%s%.3f", i ? "," : "", v[i]);
+    out += buf;
+  }
+  return out + "};";
+}
+
+// A value as the raster's reader prints it: the single-precision float, "%.6g".
+std::string as_float(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(static_cast<float>(v)));
+  return buf;
+}
+
+double key(const std::string& path, const std::string& name) { return std::stod(grib_get(path, name)); }
+
+constexpr const char* kSphere1 = " +R=6367470 +units=m";  // the sphere of edition 1
+
+class Grib1Export : public testing::Test {
+ protected:
+  TempDir dir{"volmar_export_"};
+};
+
+TEST_F(Grib1Export, LatLonRecordScannedFromTheNorthRasterHeaderGradsAndResampledOntoItself) {
+  // 5 x 4 cells of 0.5 degree, rows from the north (the sample's scan), one missing value.
+  const int Nx = 5, Ny = 4, kMissingAt = 7;
+  std::vector<double> v;
+  for (int k = 0; k < Nx * Ny; ++k)
+    v.push_back(k == kMissingAt ? 9999 : std::round(1000 * (10 * std::sin(0.7 * k) + 0.37 * k)) / 1000);
+  std::string path = make_grib1(
+      dir, "f.grb",
+      "set centre=7; set table2Version=2; set indicatorOfParameter=11; set Ni=5; set Nj=4;"
+      "set latitudeOfFirstGridPointInDegrees=40; set longitudeOfFirstGridPointInDegrees=-100;"
+      "set latitudeOfLastGridPointInDegrees=38.5; set longitudeOfLastGridPointInDegrees=-98;"
+      "set iDirectionIncrementInDegrees=0.5; set jDirectionIncrementInDegrees=0.5;"
+      "set bitsPerValue=24; set decimalScaleFactor=3; set bitmapPresent=1; set missingValue=9999;" +
+          values_rule(v));
+  Grib1Field f(path);
+  ASSERT_EQ(f.rc, 0) << f.error;
+  ASSERT_EQ(grib_get(path, "jScansPositively"), "0");
+  // The raster from the north is the message's own order; the missing cell is the reader's 9999.
+  std::vector<Point> points = grib_points(path, "-m 9999");
+  ASSERT_EQ(points.size(), v.size());
+  std::vector<std::string> want;
+  double lo = INFINITY, hi = -INFINITY;
+  for (const Point& p : points) {
+    want.push_back(as_float(std::floor(p.value * 1000 + 0.5) / 1000));  // 3 decimals
+    if (p.value != 9999) lo = std::fmin(lo, p.value), hi = std::fmax(hi, p.value);
+  }
+  EXPECT_EQ(want[kMissingAt], "9999");
+  std::string name = (dir / "f.grb").string();
+  std::string err = captured_stderr([&] {
+    EXPECT_EQ(gribWriteFloat(name.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 0, 1, 3, 1, 0), 0);
+  });
+  EXPECT_EQ(err, "");  // GrADS takes a lat/lon grid as it is: no warning
+  EXPECT_EQ(read_floats(dir / "f.flt", true), want);
+  // Placed by its south-west cell: the last row's latitude (grib_get), half a cell out.
+  double d = key(path, "iDirectionIncrementInDegrees");
+  char hdr[256];
+  std::snprintf(hdr, sizeof hdr,
+                "ncols %d\nnrows %d\ncellsize %f\nxllcorner %f\nyllcorner %f\nnodata_value 9999.000000\n"
+                "byteorder msbfirst\n",
+                static_cast<int>(key(path, "Ni")), static_cast<int>(key(path, "Nj")), d,
+                key(path, "longitudeOfFirstGridPointInDegrees") - d / 2,
+                key(path, "latitudeOfLastGridPointInDegrees") - d / 2);
+  EXPECT_EQ(slurp(dir / "f.hdr"), hdr);
+  // GrADS reads the raster through the control file: the same counts, range, undefined value and axes.
+  char stat[256];
+  std::snprintf(stat, sizeof stat,
+                "Sizes = 5 4 20\nUndef count = 1  Valid count = 19\nMin, Max = %g %g\nundef 9999\n"
+                "xdef 5 linear -100 0.5\nydef 4 linear 38.5 0.5\n",
+                static_cast<double>(static_cast<float>(lo)), static_cast<double>(static_cast<float>(hi)));
+  EXPECT_EQ(grads_stat(dir, (dir / "f.ctl").string(), f.meta.element), stat);
+
+  // Resampled onto itself (nearest): the same cells and the same header.
+  std::string again = (dir / "r.xyz").string();
+  ASSERT_EQ(gribInterpFloat(again.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 0, 0, 3, 0, 0, 1), 0);
+  EXPECT_EQ(read_floats(dir / "r.flt", false), want);
+  std::string lsb = hdr;
+  lsb.replace(lsb.find("msbfirst"), 8, "lsbfirst");
+  EXPECT_EQ(slurp(dir / "r.hdr"), lsb);
+  // Bilinear: every cell below the north row and west of the east column comes back within
+  // rounding; the missing cell stays missing (cells next to it may go either way).
+  ASSERT_EQ(gribInterpFloat(again.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 0, 0, 3, 0, 0, 0), 0);
+  std::vector<std::string> got = read_floats(dir / "r.flt", false);
+  ASSERT_EQ(got.size(), want.size());
+  const int mx = kMissingAt % Nx, my = kMissingAt / Nx;
+  for (int row = 1; row < Ny; ++row)
+    for (int col = 0; col < Nx - 1; ++col) {
+      int k = row * Nx + col;
+      if (k == kMissingAt) {
+        EXPECT_EQ(got[k], "9999");
+      } else if (std::abs(col - mx) > 1 || std::abs(row - my) > 1) {
+        EXPECT_NEAR(std::stod(got[k]), std::stod(want[k]), 1.5e-3) << row << " " << col;
+      }
+    }
+}
+
+TEST_F(Grib1Export, ProjectedRecordsHeadersAgreeWithProjOnTheirKeys) {
+  struct Case {
+    const char* what;
+    std::string rules;
+    const char* sample;
+    int points;
+    std::string gridPlane, scriptPlane;  // with the message's keys put in below
+    const char* scriptLine;
+  };
+  const std::string k0100 = "set scanningMode=64;";
+  const Case cases[] = {
+      {"polar",
+       "set Nx=5; set Ny=4; set DxInMetres=60000; set DyInMetres=60000; set orientationOfTheGridInDegrees=255;",
+       "polar_stereographic_sfc_grib1.tmpl", 20,
+       "+proj=stere +lat_0=90 +lat_ts=60 +lon_0={orientationOfTheGridInDegrees}",
+       "+proj=stere +lat_0=90 +lat_ts=90 +lon_0={orientationOfTheGridInDegrees}",
+       "aPrj.SetCentralMeridian(-105.000000)\naPrj.SetReferenceLatitude(90.000000)\n"},
+      {"Lambert",
+       "set gridType=\"lambert\"; set Nx=4; set Ny=3; set Latin1InDegrees=25; set Latin2InDegrees=50;"
+       "set LoVInDegrees=265; set DxInMetres=40000; set DyInMetres=40000;"
+       "set latitudeOfFirstGridPointInDegrees=20; set longitudeOfFirstGridPointInDegrees=240;",
+       "GRIB1.tmpl", 12,
+       "+proj=lcc +lat_1={Latin1InDegrees} +lat_2={Latin2InDegrees} +lat_0={Latin1InDegrees} +lon_0={LoVInDegrees}",
+       "+proj=lcc +lat_1={Latin1InDegrees} +lat_2={Latin2InDegrees} +lat_0={Latin1InDegrees} +lon_0={LoVInDegrees}",
+       "aPrj.SetReferenceLatitude(25.000000)\naPrj.SetLowerStandardParallel(25.000000)\n"
+       "aPrj.SetUpperStandardParallel(50.000000)\n"},
+      // The message carries no orientation for Mercator: the plane's meridian 0 is the reader's.
+      {"Mercator",
+       "set gridType=\"mercator\"; set Ni=4; set Nj=3; set LaDInDegrees=20; set DiInMetres=100000;"
+       "set DjInMetres=100000; set latitudeOfFirstGridPointInDegrees=10;"
+       "set longitudeOfFirstGridPointInDegrees=100; set latitudeOfLastGridPointInDegrees=11.8;"
+       "set longitudeOfLastGridPointInDegrees=102.8;",
+       "GRIB1.tmpl", 12, "+proj=merc +lat_ts={LaDInDegrees} +lon_0=0", "+proj=merc +lat_ts={LaDInDegrees} +lon_0=0",
+       "aPrj.SetCentralMeridian(0.000000)\naPrj.SetLatitudeOfTrueScale(20.000000)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> v;
+    for (int k = 0; k < c.points; ++k) v.push_back(k * 1.5);
+    std::string path = make_grib1(dir, "m.grb", c.rules + k0100 + values_rule(v), c.sample);
+    auto fill = [&](std::string plane) {
+      for (std::size_t at; (at = plane.find('{')) != std::string::npos;) {
+        std::size_t end = plane.find('}', at);
+        plane.replace(at, end - at + 1, grib_get(path, plane.substr(at + 1, end - at - 1)));
+      }
+      return plane + kSphere1;
+    };
+    Grib1Field f(path);
+    ASSERT_EQ(f.rc, 0) << f.error;
+    ASSERT_EQ(gribWriteFloat(path.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 64, 0, 1, 0, 0), 0)
+        << take_error_text();
+    bool mercator = std::string(c.what) == "Mercator";
+    double dx = key(path, mercator ? "DiInMetres" : "DxInMetres");
+    double dy = key(path, mercator ? "DjInMetres" : "DyInMetres");
+    Point first = grib_points(path).at(0);  // cell (1, 1): rows northward
+    expect_header(slurp(dir / "m.hdr"),
+                  proj_header(fill(c.gridPlane), fill(c.scriptPlane), first.lat, first.lon, dx, dy));
+    std::string script = slurp(dir / "m.ave");
+    EXPECT_NE(script.find(c.scriptLine), std::string::npos) << script;
+    EXPECT_NE(script.find("  aSphere.SetMajorAndMinorAxes(6367470.000000,6367470.000000)\n"), std::string::npos);
+  }
+}
+
+TEST_F(Grib1Export, LambertRecordResampledAgainstAPythonBilinearOverGribGetData) {
+  const int Nx = 12, Ny = 10;
+  // Not bilinear within a cell (x squared), so the weights are checked, not only the corners.
+  std::vector<double> v;
+  for (int y = 0; y < Ny; ++y)
+    for (int x = 0; x < Nx; ++x) v.push_back(100 + 3 * x + 2 * y + 0.5 * x * y - 0.2 * x * x);
+  std::string path = make_grib1(
+      dir, "l.grb",
+      "set gridType=\"lambert\"; set Nx=12; set Ny=10; set Latin1InDegrees=25; set Latin2InDegrees=50;"
+      "set LoVInDegrees=265; set DxInMetres=40000; set DyInMetres=40000; set scanningMode=64;"
+      "set latitudeOfFirstGridPointInDegrees=30; set longitudeOfFirstGridPointInDegrees=250;"
+      "set bitsPerValue=24; set decimalScaleFactor=3;" +
+          values_rule(v));
+  Grib1Field f(path);
+  ASSERT_EQ(f.rc, 0) << f.error;
+  std::string name = (dir / "l.xyz").string();
+  ASSERT_EQ(gribInterpFloat(name.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 64, 0, 3, 0, 0, 0), 0)
+      << take_error_text();
+  std::string hdr = slurp(dir / "l.hdr");
+  int ncols = static_cast<int>(header_value(hdr, "ncols")), nrows = static_cast<int>(header_value(hdr, "nrows"));
+  double size = header_value(hdr, "cellsize");
+  double lon0 = header_value(hdr, "xllcorner") + size / 2, lat0 = header_value(hdr, "yllcorner") + size / 2;
+  // The target cells where the header puts them, rows from the south.
+  std::string targets = (dir / "targets").string();
+  {
+    std::ofstream t(targets);
+    for (int row = 0; row < nrows; ++row)
+      for (int col = 0; col < ncols; ++col) t << pair_text(lon0 + col * size, lat0 + row * size) << "\n";
+  }
+  // Python: the message's points and the targets in the cone's plane (PROJ), then bilinear weights
+  // on the lattice of the first point and DxInMetres; "out" off the lattice, "edge" on its last row
+  // or column.
+  std::string plane = "+proj=lcc +lat_1=" + grib_get(path, "Latin1InDegrees") +
+                      " +lat_2=" + grib_get(path, "Latin2InDegrees") + " +lat_0=" + grib_get(path, "Latin1InDegrees") +
+                      " +lon_0=" + grib_get(path, "LoVInDegrees") + kSphere1;
+  std::string script = (dir / "bilinear.py").string();
+  std::ofstream(script) << R"py(import sys
+grid = [tuple(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
+nx, ny, dx, dy = int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
+x0, y0 = grid[0][0], grid[0][1]
+v = [p[2] for p in grid]
+for l in open(sys.argv[2]):
+    x, y = map(float, l.split())
+    i, j = (x - x0) / dx, (y - y0) / dy
+    if i < -0.01 or j < -0.01 or i > nx - 0.99 or j > ny - 0.99:
+        print("out"); continue
+    if i < 1e-6 or j < 1e-6 or i > nx - 1 - 1e-6 or j > ny - 1 - 1e-6:
+        print("edge"); continue
+    a, b = int(i), int(j)
+    fx, fy = i - a, j - b
+    t1 = (1 - fx) * v[b * nx + a] + fx * v[b * nx + a + 1]
+    t2 = (1 - fx) * v[(b + 1) * nx + a] + fx * v[(b + 1) * nx + a + 1]
+    print("%.6f" % (t1 + fy * (t2 - t1)))
+)py";
+  std::string gridxy = (dir / "grid.xy").string(), targetxy = (dir / "targets.xy").string();
+  run_output("grib_get_data -L '%.6f %.6f' -F '%.10g' " + path + " | tail -n +2 | proj -r -f %.6f " + plane + " > " +
+             gridxy);
+  run_output("proj -f %.6f " + plane + " " + targets + " > " + targetxy);
+  std::istringstream py(run_output("python3 " + script + " " + gridxy + " " + targetxy + " " + std::to_string(Nx) +
+                                   " " + std::to_string(Ny) + " " + grib_get(path, "DxInMetres") + " " +
+                                   grib_get(path, "DyInMetres")));
+  std::vector<std::string> want;
+  for (std::string w; py >> w;) want.push_back(w);
+  std::vector<std::string> got = read_floats(dir / "l.flt", false);
+  ASSERT_EQ(want.size(), static_cast<std::size_t>(ncols * nrows));
+  ASSERT_EQ(got.size(), want.size());
+  int inside = 0, outside = 0;
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    if (want[k] == "edge") continue;
+    if (want[k] == "out") {
+      EXPECT_EQ(got[k], "9999") << k;  // unmanaged, 9999 outside the range
+      ++outside;
+    } else {
+      EXPECT_NEAR(std::stod(got[k]), std::stod(want[k]), 1.5e-3) << k;
+      ++inside;
+    }
+  }
+  EXPECT_GT(inside, 60);
+  EXPECT_GT(outside, 20);
+}
+
+TEST_F(Grib1Export, PolarRecordRoundThePoleKeepsItsCap) {
+  // 9 x 9 cells of 300 km round the pole: cell (1, 1) four cells south-west of it (PROJ).
+  std::istringstream in(run_output("echo '-1200000 -1200000' | invproj -f %.6f +proj=stere +lat_0=90 +lat_ts=60 "
+                                   "+lon_0=-105" + std::string(kSphere1)));
+  double lon1, lat1;
+  in >> lon1 >> lat1;
+  std::vector<double> v;
+  for (int k = 0; k < 81; ++k) v.push_back(k);
+  char rules[512];
+  std::snprintf(rules, sizeof rules,
+                "set Nx=9; set Ny=9; set DxInMetres=300000; set DyInMetres=300000; set scanningMode=64;"
+                "set orientationOfTheGridInDegrees=255; set latitudeOfFirstGridPointInDegrees=%.3f;"
+                "set longitudeOfFirstGridPointInDegrees=%.3f;",
+                lat1, lon1 + 360);
+  std::string path = make_grib1(dir, "p.grb", rules + values_rule(v), "polar_stereographic_sfc_grib1.tmpl");
+  Grib1Field f(path);
+  ASSERT_EQ(f.rc, 0) << f.error;
+  std::string name = (dir / "p.xyz").string();
+  ASSERT_EQ(gribInterpFloat(name.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 0, 0, 1, 0, 0, 1), 0)
+      << take_error_text();
+  std::string hdr = slurp(dir / "p.hdr");
+  double size = header_value(hdr, "cellsize");
+  int ncols = static_cast<int>(header_value(hdr, "ncols"));
+  double top = header_value(hdr, "yllcorner") + size / 2 + (header_value(hdr, "nrows") - 1) * size;
+  EXPECT_GE(top, 90);  // the cap round the pole is in the raster
+  EXPECT_LT(top, 90 + size);
+  EXPECT_EQ(header_value(hdr, "xllcorner") + size / 2, -180);
+  // The north row is the pole: the message point nearest to it (grib_get_data) all along.
+  Point nearest{-90, 0, 0};
+  for (const Point& p : grib_points(path))
+    if (p.lat > nearest.lat) nearest = p;
+  std::vector<std::string> got = read_floats(dir / "p.flt", false);
+  ASSERT_GE(got.size(), static_cast<std::size_t>(ncols));
+  for (int col = 0; col < ncols; ++col) EXPECT_EQ(got[col], as_float(nearest.value)) << col;
 }
 
 }  // namespace
