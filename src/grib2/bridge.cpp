@@ -254,7 +254,8 @@ std::int64_t g2clib_template_end(const Msg& o, std::int64_t section, std::int64_
 
 // What g2clib trusts in each field, checked: templates inside their
 // sections, the count of packed values against the points or the bitmap in
-// force, section 7's bits for simple and complex packing.
+// force, section 7's bits for simple and complex packing, the image header
+// of JPEG 2000 and PNG.
 bool fits_g2clib(const Walk& w, const std::int32_t* ipack, std::int32_t nd5) {
   const Msg& o = w.m;
   std::int64_t bitmap_present = -1, bitmap_points = -1;  // the last bitmap of the message
@@ -297,7 +298,40 @@ bool fits_g2clib(const Walk& w, const std::int32_t* ipack, std::int32_t nd5) {
       if (f.len[7] < 5 + 2 + 4 + 38 || be(o, c, 2) != 0xFF4F || be(o, c + 2, 2) != 0xFF51) return false;
       const std::int64_t width = static_cast<std::int64_t>(be(o, c + 8, 4)) - static_cast<std::int64_t>(be(o, c + 16, 4));
       const std::int64_t height = static_cast<std::int64_t>(be(o, c + 12, 4)) - static_cast<std::int64_t>(be(o, c + 20, 4));
-      if (width <= 0 || height <= 0 || width * height != ndpts || be(o, c + 40, 2) != 1) return false;
+      if (width <= 0 || height <= 0 || width > ndpts || height > ndpts || width * height != ndpts ||
+          be(o, c + 40, 2) != 1)
+        return false;
+    } else if (f.drt == 41 || f.drt == 40010) {
+      // PNG: g2clib decodes the image the header describes into room for
+      // four octets a packed value, and reads it right only when a pixel is
+      // as wide as a packed value (ecCodes' 13-bit values in 16-bit pixels
+      // come out wrong); one image of exactly that many such pixels.
+      if (f.len[5] < 21) return false;
+      const std::int64_t nbit = o[static_cast<std::size_t>(s5 + 19)];
+      const std::int64_t c = s7 + 5;
+      if (nbit == 0 && f.len[7] == 5) continue;  // a constant field: no image
+      if (f.len[7] < 5 + 8 + 8 + 13 + 4 || be(o, c, 4) != 0x89504E47u || be(o, c + 4, 4) != 0x0D0A1A0Au ||
+          be(o, c + 8, 4) != 13 || be(o, c + 12, 4) != 0x49484452u)
+        return false;
+      const std::int64_t width = static_cast<std::int64_t>(be(o, c + 16, 4));
+      const std::int64_t height = static_cast<std::int64_t>(be(o, c + 20, 4));
+      const std::int64_t depth = o[static_cast<std::size_t>(c + 24)], colour = o[static_cast<std::size_t>(c + 25)];
+      const std::int64_t channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
+      const std::int64_t pixel = depth * channels;
+      if (width > ndpts || height > ndpts || width * height != ndpts || pixel == 0 || pixel > 32 ||
+          (nbit != 0 && pixel != nbit))
+        return false;
+      // g2clib hands libpng the octets without their end: every chunk up to
+      // the last (IEND) inside the section.
+      const std::int64_t e7 = s7 + f.len[7];
+      bool last = false;
+      for (std::int64_t at = c + 8; !last;) {
+        if (e7 - at < 12) return false;
+        const std::int64_t n = static_cast<std::int64_t>(be(o, at, 4));
+        if (n > e7 - at - 12) return false;
+        last = be(o, at + 4, 4) == 0x49454E44u;
+        at += 12 + n;
+      }
     } else if (f.drt == 0) {
       if (f.len[5] < 21) return false;
       const std::int64_t nbit = o[static_cast<std::size_t>(s5 + 19)];

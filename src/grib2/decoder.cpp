@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -348,14 +349,16 @@ bool FieldDecoder::complex(std::int32_t option) {
   const std::int64_t ng = static_cast<std::uint32_t>(s5[31]);
   if (ng < 1 || ng > n) return fail(6);
   ComplexWork w{c_.jmin, c_.lbit, c_.nov, c_.iwork};
-  std::vector<std::int32_t> own;
+  // Work storage of this field when the caller gives none; the unpacker
+  // writes every element it reads, so it is not cleared first.
+  std::unique_ptr<std::int32_t[]> own;
   if (w.jmin == nullptr) {
     try {
-      own.resize(static_cast<std::size_t>(3 * ng + n));
+      own = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(3 * ng + n));
     } catch (const std::bad_alloc&) {
       return fail(kAllocationFailed);
     }
-    w = {own.data(), own.data() + ng, own.data() + 2 * ng, own.data() + 3 * ng};
+    w = {own.get(), own.get() + ng, own.get() + 2 * ng, own.get() + 3 * ng};
   }
   ComplexField f{c_.ipack, c_.nd5, end_, s5, nx_, ny_, ref_, *c_.xmissp, *c_.xmisss, *c_.ibitmap, c_.ib, option,
                  boust_ != 0, c_.kfildo};

@@ -123,7 +123,7 @@ TEST(Grib2Bridge, RoutingSendsWhatTheOwnDecoderRefusesToG2clib) {
   };
   const Case cases[] = {
       {"order0", {708, 2}, 1},   {"c53o1", {708, 2}, 1},  {"reuse254", {608, 2}, 2}, {"shape4", {307, 2}, 1},
-      {"shape5", {307, 2}, 1},   {"c53bmap", {6, 2}, 1},  {"jpeg", {508, 2}, 1},
+      {"shape5", {307, 2}, 1},   {"c53bmap", {6, 2}, 1},  {"jpeg", {508, 2}, 1},   {"png", {508, 2}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +231,16 @@ TEST(Grib2Bridge, RefusalsOfTheBridge) {
     bridge(d, words);
     EXPECT_EQ(d.last_row(), (std::pair{2002, 2}));
   }
+  // PNG images g2clib would decode into room for the packed values: more
+  // pixels than values (it writes past its buffer), 64 bits a pixel, 13
+  // bits a value in 16-bit pixels (ecCodes' form, which g2clib misreads),
+  // an image cut inside its data (libpng reads on past the section).
+  for (const char* name : {"png_tall", "png_deep", "png13", "png_cut"}) {
+    auto words = volmar_test::to_words(volmar_test::read_octets(name));
+    Decoded d;
+    bridge(d, words);
+    EXPECT_EQ(d.rows(), (std::vector<std::pair<int, int>>{{3000, 2}})) << name;
+  }
   // Sections that do not hold together: (3000, 2) in row 1 on both routes.
   for (auto route : {g2::BridgeRoute::Choose, g2::BridgeRoute::G2clib}) {
     Forced f(route);
@@ -275,5 +285,36 @@ TEST(Grib2Bridge, G2clibsOwnPackersAndReadersStayItsOwn) {
     const std::vector<double> want = EcView(octets).values();
     ASSERT_EQ(want.size(), 2000u);
     for (std::size_t k = 0; k < 2000; ++k) EXPECT_NEAR(d.a[k], want[k], 0.005 + 1e-4) << drt << " " << k;
+  }
+}
+
+TEST(Grib2Bridge, TemplatesLongerThanTheArrays) {
+  // 40 radials (3.120) and 12 time ranges (4.8) into the arrays the GRIB
+  // reader passes: g2clib's path refuses with (2002, 2) in row 9, and neither
+  // route writes past NS (guard elements after it stay as they were).
+  constexpr std::size_t kGuard = 64;
+  struct Case {
+    const char* name;
+    int section;
+  };
+  for (const Case c : {Case{"radials", 3}, Case{"ranges", 4}}) {
+    for (auto route : {g2::BridgeRoute::G2clib, g2::BridgeRoute::Own}) {
+      SCOPED_TRACE(std::string(c.name) + (route == g2::BridgeRoute::Own ? " own" : " g2clib"));
+      auto words = volmar_test::to_words(volmar_test::read_octets(c.name));
+      Forced f(route);
+      Decoded d;
+      for (auto& s : d.is) s.resize(s.size() + kGuard, -7);
+      bridge(d, words);
+      if (route == g2::BridgeRoute::G2clib) {
+        EXPECT_EQ(d.last_row(), (std::pair{2002, 2}));
+        EXPECT_EQ(d.kjer, 9);
+      } else {
+        EXPECT_EQ(d.last_row().second, 2);
+      }
+      EXPECT_EQ(d.iendpk, 1);
+      for (int n = 0; n < 8; ++n)
+        EXPECT_EQ(std::vector<std::int32_t>(d.is[n].end() - kGuard, d.is[n].end()), std::vector<std::int32_t>(kGuard, -7))
+            << "IS" << n;
+    }
   }
 }

@@ -2,8 +2,8 @@
 // encoder entry pk_grib2: messages read back by ecCodes and g2clib, the group
 // keys ecCodes shows against IS5, the worked case of 0..24, missing values
 // (also a present value that equals the missing value once scaled), and the
-// refusals of the entry and the packer; round trips through the coder's own
-// decoder.
+// refusals of the entry and the packer; round trips of these messages and of
+// g2clib's encoder's through each decoder entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "grib2/bridge.hpp"
 #include "grib2/encode_support.hpp"
 #include "support/capture.hpp"
 #include "volmar/grib2_decoder.h"
@@ -303,9 +304,61 @@ TEST(Grib2Complex, RefusalsOfTheEntryAndThePacker) {
 
 namespace {
 
-TEST(Grib2Complex, RoundTripsThroughTheCodersOwnDecoder) {
-  // Every packing the encoder writes, a real field with two messages of one
-  // field each and a message of two fields (NEW = 0), read back by unpk_grib2_.
+// The decoder entries a client reads with: the coder's own decoder
+// (unpk_grib2_) and the bridge (unpk_grib2) on each of its routes.
+enum class Reader { Own, BridgeOwn, BridgeG2clib };
+const Reader kReaders[] = {Reader::Own, Reader::BridgeOwn, Reader::BridgeG2clib};
+const char* reader_name(Reader r) {
+  return r == Reader::Own ? "unpk_grib2_" : r == Reader::BridgeOwn ? "unpk_grib2, own route" : "unpk_grib2, g2clib";
+}
+
+// One field as an entry reads it.
+struct ReadField {
+  std::vector<float> a;
+  std::vector<std::int32_t> ib;
+  std::int32_t ibitmap = 0, iendpk = 0;
+  float xmissp = 9999.0f;
+  bool ok = false;
+  // Whether point k came back missing.
+  bool missing(std::size_t k) const { return a[k] == xmissp || (ibitmap == 1 && ib[k] == 0); }
+};
+
+// Every field of a message (in the coder's words) read by `reader`, field by
+// field with NEW = 1 and then 0; values into the order 0100.
+std::vector<ReadField> read_fields(Reader reader, std::vector<std::int32_t> words, int fields, int n) {
+  namespace g2 = volmar::grib2;
+  g2::force_bridge_route(reader == Reader::BridgeOwn      ? g2::BridgeRoute::Own
+                         : reader == Reader::BridgeG2clib ? g2::BridgeRoute::G2clib
+                                                          : g2::BridgeRoute::Choose);
+  std::int32_t kf = 6, nd2x3 = n, nidat = 10, nrdat = 10, ns[8] = {16, 21, 10, 96, 60, 60, 6, 10};
+  std::vector<std::int32_t> is[8];
+  for (int s = 0; s < 8; ++s) is[s].assign(static_cast<std::size_t>(ns[s]), 0);
+  std::vector<std::int32_t> idat(10), jer(80);
+  std::vector<float> rdat(10);
+  std::int32_t nd5 = static_cast<std::int32_t>(words.size()), inew = 1, iclean = 0, l32 = 32, ndjer = 40, kjer = 0;
+  float xmisss = -9999.0f;
+  auto entry = reader == Reader::Own ? unpk_grib2_ : unpk_grib2;
+  std::vector<ReadField> out;
+  for (int field = 0; field < fields; ++field, inew = 0) {
+    ReadField r;
+    r.a.assign(static_cast<std::size_t>(n), 0.0f);
+    r.ib.assign(static_cast<std::size_t>(n), 1);
+    entry(&kf, r.a.data(), reinterpret_cast<std::int32_t*>(r.a.data()), &nd2x3, idat.data(), &nidat, rdat.data(),
+          &nrdat, is[0].data(), &ns[0], is[1].data(), &ns[1], is[2].data(), &ns[2], is[3].data(), &ns[3],
+          is[4].data(), &ns[4], is[5].data(), &ns[5], is[6].data(), &ns[6], is[7].data(), &ns[7], r.ib.data(),
+          &r.ibitmap, words.data(), &nd5, &r.xmissp, &xmisss, &inew, &iclean, &l32, &r.iendpk, jer.data(), &ndjer,
+          &kjer);
+    r.ok = kjer >= 1;
+    for (std::int32_t k = 0; k < kjer; ++k) r.ok = r.ok && jer[ndjer + k] < 2;
+    out.push_back(std::move(r));
+  }
+  g2::force_bridge_route(g2::BridgeRoute::Choose);
+  return out;
+}
+
+TEST(Grib2Complex, RoundTripsThroughTheDecoderEntries) {
+  // Every packing the encoder writes, a real field in a message of two
+  // fields (the second appended with NEW = 0), read back by each entry.
   struct Case {
     std::int32_t tmpl, management;
   };
@@ -333,31 +386,102 @@ TEST(Grib2Complex, RoundTripsThroughTheCodersOwnDecoder) {
     g.iclean = c.management == 0 ? 1 : 0;
     g.encode(true);
     ASSERT_FALSE(g.failed());
-
-    std::int32_t kf = 6, nd2x3 = n, nidat = 10, nrdat = 10, ns[8] = {16, 21, 10, 96, 60, 60, 6, 10};
-    std::vector<std::int32_t> is[8];
-    for (int s = 0; s < 8; ++s) is[s].assign(static_cast<std::size_t>(ns[s]), 0);
-    std::vector<std::int32_t> ia(n), ib(n), idat(10), jer(80);
-    std::vector<float> a(n), rdat(10);
-    std::int32_t ibitmap = 0, nd5 = g.nd5, inew = 1, iclean = 0, l32 = 32, iendpk = 0, ndjer = 40, kjer = 0;
-    float xmissp = 9999.0f, xmisss = -9999.0f;
-    for (int field = 0; field < 2; ++field) {
-      SCOPED_TRACE(field);
-      unpk_grib2_(&kf, a.data(), ia.data(), &nd2x3, idat.data(), &nidat, rdat.data(), &nrdat, is[0].data(), &ns[0],
-                  is[1].data(), &ns[1], is[2].data(), &ns[2], is[3].data(), &ns[3], is[4].data(), &ns[4],
-                  is[5].data(), &ns[5], is[6].data(), &ns[6], is[7].data(), &ns[7], ib.data(), &ibitmap,
-                  g.ipack.data(), &nd5, &xmissp, &xmisss, &inew, &iclean, &l32, &iendpk, jer.data(), &ndjer, &kjer);
-      for (std::int32_t r = 0; r < kjer; ++r) ASSERT_LT(jer[ndjer + r], 2) << jer[r];
-      EXPECT_EQ(iendpk, field == 1 ? 1 : 0);
-      for (int k = 0; k < n; ++k) {
-        const bool gone = input[k] == f.xmissp;
-        const bool seen_missing = a[k] == xmissp || (ibitmap == 1 && ib[k] == 0);
-        EXPECT_EQ(seen_missing, gone) << k;
-        if (!gone) {
-          EXPECT_NEAR(a[k], input[k], tolerance(input[k], 0, 2)) << k;
+    for (Reader reader : kReaders) {
+      SCOPED_TRACE(reader_name(reader));
+      const auto read = read_fields(reader, g.ipack, 2, n);
+      for (int field = 0; field < 2; ++field) {
+        SCOPED_TRACE(field);
+        const ReadField& r = read[static_cast<std::size_t>(field)];
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.iendpk, field == 1 ? 1 : 0);
+        for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+          const bool gone = input[k] == f.xmissp;
+          EXPECT_EQ(r.missing(k), gone) << k;
+          if (!gone) {
+            EXPECT_NEAR(r.a[k], input[k], tolerance(input[k], 0, 2)) << k;
+          }
         }
       }
-      inew = 0;
+    }
+  }
+}
+
+TEST(Grib2Complex, G2clibsEncoderIntoTheDecoderEntries) {
+  // One message of g2clib's g2_addfield (its own group formation and
+  // descriptors): simple packing with a bitmap, complex packing with missing
+  // values, second-order differencing without and with them; each entry
+  // reads every field as the input within the packing precision, with the
+  // missing points g2clib marks.
+  const int nx = 40, ny = 50, n = nx * ny;
+  static unsigned char g[400000];
+  g2int sec0[2] = {0, 2}, sec1[13] = {7, 0, 2, 1, 1, 2026, 12, 27, 0, 0, 0, 0, 1};
+  g2int igds[5] = {0, n, 0, 0, 0};
+  g2int gdt[19] = {6, 0, 0, 0, 0, 0, 0, nx, ny, 0, 0, 20000000, 230000000, 48, 69000000, 269000000, 1000000,
+                   1000000, 64};
+  g2int pdt[15] = {0, 0, 2, 0, 96, 0, 0, 1, 6, 1, 0, 0, 255, 0, 0};
+  std::vector<float> input(n);
+  std::vector<g2int> bmap(n);
+  for (int k = 0; k < n; ++k) {
+    const bool gone = (k * 7919) % 100 < 15;
+    input[static_cast<std::size_t>(k)] =
+        gone ? 9999.0f : static_cast<float>(250 + 20 * std::sin(k / 37.0) + 7.5 * std::cos(k / 11.0));
+    bmap[static_cast<std::size_t>(k)] = gone ? 0 : 1;
+  }
+  const g2int missing = ieee(9999.0f);
+  struct Packing {
+    g2int drt;
+    std::vector<g2int> drs;
+    g2int ibmap;
+  };
+  const Packing packings[] = {
+      {0, {0, 0, 2, 0, 0}, 0},
+      {2, {0, 0, 2, 0, 0, 1, 1, missing, 0, 0, 0, 0, 0, 0, 0, 0}, 255},
+      {3, {0, 0, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0}, 255},
+      {3, {0, 0, 2, 0, 0, 1, 1, missing, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0}, 255},
+  };
+  ASSERT_GT(g2_create(g, sec0, sec1), 0);
+  ASSERT_GT(g2_addgrid(g, igds, gdt, nullptr, 0), 0);
+  std::vector<float> smooth(n);
+  for (int k = 0; k < n; ++k)
+    smooth[static_cast<std::size_t>(k)] = static_cast<float>(250 + 20 * std::sin(k / 37.0) + 7.5 * std::cos(k / 11.0));
+  for (const Packing& p : packings) {
+    const bool holes = p.ibmap == 0 || p.drs[6] != 0;
+    std::vector<float> copy = holes ? input : smooth;
+    std::vector<g2int> drs = p.drs;
+    ASSERT_GT(g2_addfield(g, 0, pdt, nullptr, 0, p.drt, drs.data(), copy.data(), n, p.ibmap, bmap.data()), 0);
+  }
+  const g2int len = g2_gribend(g);
+  ASSERT_GT(len, 0);
+  const std::vector<unsigned char> octets(g, g + len);
+  std::vector<std::int32_t> words((octets.size() + 3) / 4, 0);
+  for (std::size_t k = 0; k < octets.size(); ++k)
+    words[k / 4] = static_cast<std::int32_t>(static_cast<std::uint32_t>(words[k / 4]) |
+                                             std::uint32_t{octets[k]} << (8 * (3 - k % 4)));
+  const int fields = static_cast<int>(std::size(packings));
+  for (Reader reader : kReaders) {
+    SCOPED_TRACE(reader_name(reader));
+    const auto read = read_fields(reader, words, fields, n);
+    for (int field = 0; field < fields; ++field) {
+      SCOPED_TRACE(field);
+      const Packing& p = packings[field];
+      const bool holes = p.ibmap == 0 || p.drs[6] != 0;
+      const G2Field want = g2_read(octets, field + 1);
+      ASSERT_EQ(want.status, 0);
+      const ReadField& r = read[static_cast<std::size_t>(field)];
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(r.iendpk, field + 1 == fields ? 1 : 0);
+      long gaps = 0;
+      for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+        const float in = holes ? input[k] : smooth[k];
+        const bool gone = in == 9999.0f;
+        gaps += gone;
+        EXPECT_EQ(std::isnan(want.values[k]), gone) << k;
+        EXPECT_EQ(r.missing(k), gone) << k;
+        if (!gone) {
+          EXPECT_NEAR(r.a[k], in, tolerance(in, 0, 2)) << k;
+        }
+      }
+      EXPECT_EQ(gaps > 0, holes);
     }
   }
 }

@@ -220,19 +220,33 @@ TEST(GribWriteEsriHdr, ProjectedCornersAndCellsizesInTheScriptsPlaneAgreeWithPro
       {30, 20, -120, -95, 50, 50, 30, 12000, "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=50 +lon_0=-95",
        "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=50 +lon_0=-95"},
       {10, 5, -80, -90, 20, 0, 0, 20000, "+proj=merc +lat_ts=20 +lon_0=-90", "+proj=merc +lat_ts=20 +lon_0=-90"},
+      // Dx given at 40, off the standard parallels: the grid's plane is the cone scaled to be true at 40.
+      {30, 20, -120, -95, 40, 25, 25, 12000, "+proj=lcc +lat_1=25 +lat_2=25 +lat_0=25 +lon_0=-95",
+       "+proj=lcc +lat_1=25 +lat_2=25 +lat_0=25 +lon_0=-95"},
+      {30, 20, -120, -95, 40, 50, 30, 12000, "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=50 +lon_0=-95",
+       "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=50 +lon_0=-95"},
   };
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.meshLat);
     Record r;
     r.projected(c.type, 10, 8, c.lat1, c.lon1, c.orient, c.meshLat, c.s1, c.s2, c.dx);
+    std::string gridPlane = c.gridPlane;
+    if (c.type == 30 && c.meshLat != c.s1 && c.meshLat != c.s2) {  // PROJ's parallel scale at meshLat
+      std::string info = run_output("echo '" + pair_text(c.orient, c.meshLat) + "' | proj -V " + c.gridPlane + sphere);
+      auto at = info.find("Parallel scale (k) :");
+      ASSERT_NE(at, std::string::npos) << info;
+      char k0[40];
+      std::snprintf(k0, sizeof k0, " +k_0=%.12f", 1 / std::stod(info.substr(at + 20)));
+      gridPlane += k0;
+    }
     std::string path = (dir / "h.hdr").string();
     FILE* fp = std::fopen(path.c_str(), "w");
     ASSERT_TRUE(fp);
     gribWriteEsriHdr(fp, &r.gds(), &r.attrib, c.dx, c.dx, c.orient, 0, 0);
     std::fclose(fp);
-    expect_header(slurp(path),
-                  proj_header(c.gridPlane + sphere, c.scriptPlane + sphere, c.lat1, c.lon1, c.dx, c.dx));
+    expect_header(slurp(path), proj_header(gridPlane + sphere, c.scriptPlane + sphere, c.lat1, c.lon1, c.dx, c.dx));
   }
 }
 
@@ -973,6 +987,72 @@ TEST_F(Grib1Export, PolarRecordRoundThePoleKeepsItsCap) {
   std::vector<std::string> got = read_floats(dir / "p.flt", false);
   ASSERT_GE(got.size(), static_cast<std::size_t>(ncols));
   for (int col = 0; col < ncols; ++col) EXPECT_EQ(got[col], as_float(nearest.value)) << col;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- ecCodes-made GRIB2 grid definitions, parsed into the metadata record -----------------
+
+class Grib2Export : public testing::Test {
+ protected:
+  TempDir dir{"volmar_export2_"};
+};
+
+TEST_F(Grib2Export, HeadersOfParsedDefinitionsAgreeWithGribGetAndProj) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    int n;
+    const char* sample;
+    std::string gridPlane, scriptPlane;  // "" for a lat/lon grid
+  };
+  const std::string sphere = " +R=6371229 +units=m";  // shapeOfTheEarth 6
+  const Case cases[] = {
+      {"polar, true at 60",
+       "Nx=5,Ny=4,LaDInDegrees=60,orientationOfTheGridInDegrees=255,DxInMetres=50000,DyInMetres=50000,"
+       "latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=240",
+       20, "polar_stereographic_sfc_grib2.tmpl", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105",
+       "+proj=stere +lat_0=90 +lat_ts=90 +lon_0=-105"},
+      {"Lambert 30/50, Dx at 50",
+       "gridType=lambert,Nx=5,Ny=4,Latin1InDegrees=30,Latin2InDegrees=50,LaDInDegrees=50,LoVInDegrees=265,"
+       "DxInMetres=40000,DyInMetres=40000,latitudeOfFirstGridPointInDegrees=20,"
+       "longitudeOfFirstGridPointInDegrees=240,latitudeOfSouthernPoleInDegrees=-90,"
+       "longitudeOfSouthernPoleInDegrees=0",
+       20, "GRIB2.tmpl", "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=30 +lon_0=-95",
+       "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=30 +lon_0=-95"},
+      {"lat/lon from 350",
+       "Ni=5,Nj=3,latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=350,"
+       "latitudeOfLastGridPointInDegrees=31,longitudeOfLastGridPointInDegrees=2,"
+       "iDirectionIncrementInDegrees=3,jDirectionIncrementInDegrees=0.5",
+       15, "GRIB2.tmpl", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = volmar_test::make_grib2(dir, "f.grib2", c.keys, c.n, c.sample);
+    volmar_test::Sections s = volmar_test::read_sections(path);
+    volmar_test::Meta meta;
+    ASSERT_EQ(meta.parse(s), 0) << take_error_text();
+    std::vector<double> zeros(static_cast<std::size_t>(c.n), 0.0);
+    std::string name = (dir / "f.grb").string();
+    ASSERT_EQ(gribWriteFloat(name.c_str(), zeros.data(), &meta.m, &meta.m.gridAttrib, 64, 0, 0, 0, 0), 0)
+        << take_error_text();
+    std::string text = slurp(dir / "f.hdr");
+    std::vector<Point> points = grib_points(path);
+    ASSERT_EQ(points.size(), zeros.size());
+    const Point& first = points[0];  // cell (1, 1): the sample scans rows northward
+    if (c.gridPlane.empty()) {
+      double dx = key(path, "iDirectionIncrementInDegrees"), dy = key(path, "jDirectionIncrementInDegrees");
+      EXPECT_NEAR(header_value(text, "cellsize"), dx, 1e-6);
+      EXPECT_NEAR(header_value(text, "xllcorner"), key(path, "longitudeOfFirstGridPointInDegrees") - dx / 2, 1e-6);
+      EXPECT_NEAR(header_value(text, "yllcorner"), first.lat - dx / 2, 1e-6);
+      EXPECT_NE(dy, dx);  // one cellsize: both half-cell offsets use the column step
+      continue;
+    }
+    expect_header(text, proj_header(c.gridPlane + sphere, c.scriptPlane + sphere, first.lat, first.lon,
+                                    key(path, "DxInMetres"), key(path, "DyInMetres")));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 /* Packs GRIB2 test messages with g2clib's encoder, for the forms ecCodes
  * does not write: complex packing with spatial differencing of order 1 and
  * 2, missing-value management 1 and 2, a second field that reuses the
- * bitmap of the first (indicator 254), a local section.
+ * bitmap of the first (indicator 254), a local section, PNG packing with
+ * 16 bits a value.
  *
  * g2c_encode DIR writes DIR/NAME.grib2 for every message below. */
 #include <grib2.h>
@@ -120,6 +121,12 @@ int main(int argc, char** argv) {
   field(g, 3, c53, smooth, 0, bmap);
   finish(g, dir, "c53bmap");
   c53[6] = 1;
+
+  /* PNG: D = 2 gives 16 bits a value, a grey image of 16-bit pixels. */
+  g2int png[5] = {0, 0, 2, 0, 0};
+  start(g, NULL, 0);
+  field(g, 41, png, smooth, 255, NULL);
+  finish(g, dir, "png");
 
   /* A local section of layout 1: an integer group 5, 6, 7, then a real
    * group 1.5 (R = 1.5, no bits). */

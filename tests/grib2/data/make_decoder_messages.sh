@@ -58,6 +58,15 @@ grib_set -r -s packingType=grid_ieee simple.grib2 ieee.grib2
 grib_set -r -s packingType=grid_ccsds simple.grib2 ccsds.grib2
 grib_set -s shapeOfTheEarth=4 simple.grib2 shape4.grib2
 grib_set -s shapeOfTheEarth=5 simple.grib2 shape5.grib2
+grib_set -r -s packingType=grid_png simple.grib2 png13.grib2  # 13 bits a value in 16-bit pixels
+
+# Templates longer than the section arrays: 40 radials, 12 time ranges.
+make radials "set gridDefinitionTemplateNumber=120;" "set numberOfDataBinsAlongRadials=50; set numberOfRadials=40;" \
+  "set latitudeOfCentrePoint=-35000000; set longitudeOfCentrePoint=1500000;" \
+  "set spacingOfBinsAlongRadials=250; set offsetFromOriginToInnerBound=1000;" "set decimalPrecision=2;" \
+  "set values=$(values smooth 2000);"
+grib_set -s productDefinitionTemplateNumber=8,numberOfTimeRange=12 simple.grib2 ranges.grib2
 
 python3 "$here/assemble_messages.py" simple.grib2 .
 "$tool" .
+python3 "$here/png_messages.py" png.grib2 .
