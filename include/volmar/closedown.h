@@ -16,6 +16,9 @@ void sudcls_(int32_t* istat);
 void sufcls_(void);
 /* Records the program status IPSTAT in record 2 of the user-parameter file. */
 void suppst_(const int32_t* ipstat, int32_t* stat);
+/* The run summary; ISTOP in -2 (from suend), -1 (code 0) or any other value,
+ * out the completion code. Ends the process when KLSTOP of SUERRX is set. */
+void sustop_(int32_t* istop);
 
 #ifdef __cplusplus
 }

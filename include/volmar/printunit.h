@@ -25,7 +25,9 @@ int32_t isbug_(const char* code, size_t code_len);
 void susecs_(const int32_t* nhms, int32_t* nsecs);
 void sutimr_(const int32_t* nunit, int32_t* itela, int32_t* ittot);
 void supcrd_(void);
-/* Ends the run: completion code of SUERRX, then the run frame's ustop2. */
+/* Ends the run: banner and notes, write-back of the databases written, the
+ * program status, the summary, close-out; the completion code is the exit
+ * status. Does not return. */
 void suend_(void);
 
 #ifdef __cplusplus

@@ -228,13 +228,16 @@ void print_page_list(std::int32_t u, const char* first_format, std::int32_t coun
   }
 }
 
-// Whole seconds from the clock reading at the first page to now, as the
-// local clock sees it: across midnight, New Year and days of running, with
-// daylight-saving changes taken into account. nhms_days receives the reading
-// with 240000 added per day passed, for the debug line.
-std::int32_t elapsed_clock_seconds(std::int32_t today, std::int32_t now_hms, std::int32_t& nhms_days) {
+}  // namespace
+
+// Whole seconds from the clock reading (start_day, start_hms) to the reading
+// (today, now_hms) taken just now, as the local clock sees them: across
+// midnight, New Year and days of running, with daylight-saving changes taken
+// into account. nhms_days receives now_hms with 240000 added per day passed,
+// for the debug lines of the summaries.
+std::int32_t elapsed_clock_seconds(std::int32_t start_day, std::int32_t start_hms, std::int32_t today,
+                                   std::int32_t now_hms, std::int32_t& nhms_days) {
   nhms_days = now_hms;
-  if (utimrx_.ITMFIL <= 0) return 0;  // the timers never started
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -253,15 +256,12 @@ std::int32_t elapsed_clock_seconds(std::int32_t today, std::int32_t now_hms, std
   };
   // The start lies in the reading's year unless its day of the year is later
   // than today's: then the run crossed New Year.
-  int start_year = utimrx_.ISTDAY > today ? year - 1 : year;
-  const double e =
-      std::difftime(moment(year, today, now_hms), moment(start_year, utimrx_.ISTDAY, utimrx_.ISTHMS));
-  const long days = std::lround(std::difftime(moment(year, today, 0), moment(start_year, utimrx_.ISTDAY, 0)) / 86400.0);
+  const int start_year = start_day > today ? year - 1 : year;
+  const double e = std::difftime(moment(year, today, now_hms), moment(start_year, start_day, start_hms));
+  const long days = std::lround(std::difftime(moment(year, today, 0), moment(start_year, start_day, 0)) / 86400.0);
   if (days > 0) nhms_days = now_hms + 240000 * static_cast<std::int32_t>(days);
   return static_cast<std::int32_t>(e);
 }
-
-}  // namespace
 
 void ueror(std::int32_t nunit, std::int32_t nlines, std::int32_t& numerr) {
   announce(error_kind(), nunit, nlines, numerr);
@@ -321,9 +321,10 @@ void ustop(std::int32_t nunit, std::int32_t nstop) {
     count_lines(u, 2);
     uio::write(u, "('0',15X,'CPU   TIME USED = ',I4,' MINUTES,',1X, I2,' SECONDS')", {s / 60, s % 60});
 
-    std::int32_t today = 0, now_hms = 0, ierr = 0, nhms = 0;
+    std::int32_t today = 0, now_hms = 0, ierr = 0;
     uclktm(today, now_hms, ierr);
-    const std::int32_t e = elapsed_clock_seconds(today, now_hms, nhms);
+    std::int32_t nhms = now_hms, e = 0;  // timers never started: no clock time
+    if (utimrx_.ITMFIL > 0) e = elapsed_clock_seconds(utimrx_.ISTDAY, utimrx_.ISTHMS, today, now_hms, nhms);
     count_lines(u, 2);
     uio::write(u, "('0',15X,'CLOCK TIME USED = ',I4,' MINUTES,',1X, I2,' SECONDS')", {e / 60, e % 60});
     if (ucmdbx_.ICMDBG > 0) {

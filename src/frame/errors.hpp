@@ -22,6 +22,13 @@ void uwarn(std::int32_t nunit, std::int32_t nlines, std::int32_t& numwrn);
 // process through ustop2.
 void ustop(std::int32_t nunit, std::int32_t nstop);
 
+// Whole seconds of local clock time from the reading (start_day, start_hms)
+// (day of the year, HHMMSS) to the reading (today, now_hms) just taken: right
+// across midnight, New Year, daylight-saving changes and several days.
+// nhms_days: now_hms with 240000 added per day passed.
+std::int32_t elapsed_clock_seconds(std::int32_t start_day, std::int32_t start_hms, std::int32_t today,
+                                   std::int32_t now_hms, std::int32_t& nhms_days);
+
 // Removes the process's temporary files and ends the process with the
 // completion code ISTOPX as its exit status.
 [[noreturn]] void ustop2();

@@ -42,7 +42,8 @@ void sutimr(std::int32_t nunit, std::int32_t& itela, std::int32_t& ittot);
 // Prints the current card image once on LP of UIO.
 void supcrd();
 
-// Ends the run with its completion code; does not return.
+// Ends the run (banner, notes, write-back, status, summary, close-out) with
+// its completion code as the exit status; does not return.
 [[noreturn]] void suend();
 
 // True once the end of the run has begun: the fatal path of sueror and suwarn

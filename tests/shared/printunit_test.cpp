@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -363,9 +364,19 @@ struct Fatal {
   const char* what;
   bool warning;
   int limit, iopovp, iopclg1;
-  std::vector<std::string> out;      // standard output (LP is unit 6)
-  std::vector<std::string> console;  // the console-log unit
+  std::vector<std::string> out;      // standard output (LP is unit 6) before the end of the run
+  std::vector<std::string> console;  // the console-log unit before the end of the run's notes
 };
+
+// The first lines of `got`.
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<std::string> head(const std::vector<std::string>& got, std::size_t n) {
+  return std::vector<std::string>(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(std::min(n, got.size())));
+}
 
 TEST_F(PrintUnit, PassingTheLimitEndsTheRunWithCode16) {
   const std::string errors =
@@ -376,16 +387,15 @@ TEST_F(PrintUnit, PassingTheLimitEndsTheRunWithCode16) {
       "+*** FATAL ERROR - MAXIMUM NUMBER OF WARNINGS ALLOWED (   0) EXCEEDED. PROGRAM EXECUTION STOPPED.";
   const std::string big =
       "+*** FATAL ERROR - MAXIMUM NUMBER OF WARNINGS ALLOWED (****) EXCEEDED. PROGRAM EXECUTION STOPPED.";
-  const std::string cleanup = " Cleaning up kud temporary files...";
   const Fatal cases[] = {
-      {"first error past 0", false, 0, 0, 0, {"0", errors, cleanup}, {}},
-      {"the 501st error", false, 500, 0, 0, {"0", errors500, cleanup}, {}},
-      {"overprinted three times", false, 0, 1, 0, {"0", errors, errors, errors, cleanup}, {}},
-      {"IOPOVP 2 prints once", false, 0, 2, 0, {"0", errors, cleanup}, {}},
-      {"console copy, blank carriage control", false, 0, 0, 1, {"0", errors, cleanup}, {" " + errors.substr(1)}},
-      {"IOPCLG(1) 2 copies nothing", false, 0, 0, 2, {"0", errors, cleanup}, {}},
-      {"the warning twin with its console copy", true, 0, 0, 1, {"0", warnings, cleanup}, {warnings}},
-      {"a limit above 9999", true, 12345, 0, 0, {"0", big, cleanup}, {}},
+      {"first error past 0", false, 0, 0, 0, {"0", errors}, {}},
+      {"the 501st error", false, 500, 0, 0, {"0", errors500}, {}},
+      {"overprinted three times", false, 0, 1, 0, {"0", errors, errors, errors}, {}},
+      {"IOPOVP 2 prints once", false, 0, 2, 0, {"0", errors}, {}},
+      {"console copy, blank carriage control", false, 0, 0, 1, {"0", errors}, {" " + errors.substr(1)}},
+      {"IOPCLG(1) 2 copies nothing", false, 0, 0, 2, {"0", errors}, {}},
+      {"the warning twin with its console copy", true, 0, 0, 1, {"0", warnings}, {warnings}},
+      {"a limit above 9999", true, 12345, 0, 0, {"0", big}, {}},
   };
   for (const Fatal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -402,9 +412,17 @@ TEST_F(PrintUnit, PassingTheLimitEndsTheRunWithCode16) {
       c.warning ? suwarn() : sueror();
     });
     EXPECT_EQ(r.status, 16) << r.out << r.err;
-    EXPECT_EQ(volmar_test::split_lines(r.out), c.out);
+    // The fatal lines, then the end of the run with code 16.
+    const std::vector<std::string> out = volmar_test::split_lines(r.out);
+    EXPECT_EQ(head(out, c.out.size() + 2), (concat(c.out, {"0", "0"})));
+    EXPECT_EQ(std::count(out.begin(), out.end(), "0               COMPLETION CODE = 16"), 1);
+    EXPECT_EQ(out.back(), " Cleaning up kud temporary files...");
     EXPECT_NE(r.err.find("STOP 16"), std::string::npos) << r.err;
-    EXPECT_EQ(volmar_test::read_lines(console), c.console);
+    const std::vector<std::string> log = volmar_test::read_lines(console);
+    EXPECT_EQ(head(log, c.console.size()), c.console);
+    if (c.iopclg1 == 0) {
+      EXPECT_EQ(log, c.console);  // no end-of-run notes either
+    }
   }
 }
 
