@@ -102,6 +102,13 @@ std::int32_t pk_cmplx(MessageCursor m, std::int32_t* ia, std::int32_t nxy, const
     assert(w >= 0 && w <= 30);
     if (management == 2 && w <= 1) return fail(ier, 711);
     const std::int32_t primary = static_cast<std::int32_t>((std::int64_t{1} << w) - 1);
+    if (management == 0) {
+      // No missing values: every point less the reference.
+      const std::int32_t ref = g.jmin[k];
+      for (std::int64_t i = at; i < at + n; ++i) ia[i] -= ref;
+      at += n;
+      continue;
+    }
     for (std::int64_t i = at; i < at + n; ++i) {
       std::uint8_t state = kPresent;
       if (c.mask != nullptr) {

@@ -61,17 +61,41 @@ std::int32_t second_order_clean(std::int32_t* ia, std::int32_t nxy, std::int32_t
   if (nxy < 3) return 0;  // no second difference to pack
   s.first = ia[0];
   s.second = ia[1];
-  for (std::int64_t k = 0; k + 1 < nxy; ++k)
-    if (std::int64_t{ia[k + 1]} - ia[k] > kRise) return 0;
-  auto d2 = [ia](std::int64_t k) { return std::int64_t{ia[k + 2]} - 2 * std::int64_t{ia[k + 1]} + ia[k]; };
-  auto all = [](std::int64_t) { return true; };
+  // One pass over blocks of minpk points: the rises between neighbours, the
+  // range of the second differences, and each complete block's range of the
+  // values and of the second differences (starting at the same points).
+  const std::int64_t n = nxy;
+  const std::int64_t value_blocks = n / minpk, second_blocks = (n - 2) / minpk;
+  std::int64_t value_sum = 0, second_sum = 0;
   std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
-  for (std::int64_t k = 0; k + 2 < nxy; ++k) {
-    lo = std::min(lo, d2(k));
-    hi = std::max(hi, d2(k));
+  for (std::int64_t b = 0, from = 0; from < n; ++b, from += minpk) {
+    const std::int64_t to = std::min(from + minpk, n);
+    // Block ranges start from the bounds of an empty group, as mean_block_range's do.
+    std::int64_t vlo = k2p30 + 1, vhi = -(k2p30 + 1), dlo = k2p30 + 1, dhi = -(k2p30 + 1);
+    for (std::int64_t k = from; k < to; ++k) {
+      const std::int64_t v = ia[k];
+      vlo = std::min(vlo, v);
+      vhi = std::max(vhi, v);
+      if (k + 2 < n) {
+        const std::int64_t next = ia[k + 1];
+        if (next - v > kRise) return 0;
+        const std::int64_t d = std::int64_t{ia[k + 2]} - 2 * next + v;
+        dlo = std::min(dlo, d);
+        dhi = std::max(dhi, d);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+      } else if (k + 1 < n && std::int64_t{ia[k + 1]} - v > kRise) {
+        return 0;
+      }
+    }
+    if (b < value_blocks && vhi >= vlo) value_sum += vhi - vlo;
+    if (b < second_blocks && dhi >= dlo) second_sum += dhi - dlo;
   }
-  const float values = mean_block_range(nxy, minpk, [ia](std::int64_t k) { return std::int64_t{ia[k]}; }, all);
-  const float seconds = mean_block_range(nxy - 2, minpk, d2, all);
+  auto mean = [](std::int64_t sum, std::int64_t blocks) {
+    return blocks == 0 ? 99999.0f : static_cast<float>(sum) / static_cast<float>(blocks);
+  };
+  const float values = mean(value_sum, value_blocks);
+  const float seconds = mean(second_sum, second_blocks);
   // Second differences that span 30 bits or more would not pack: then 5.2.
   if (seconds >= values || hi - lo >= k2p30) return 0;
   s.minimum = static_cast<std::int32_t>(lo);
@@ -513,8 +537,25 @@ std::int32_t prepr(FieldToPack& f, Prepared& out, std::int32_t& ier, const Trace
   const bool real = is5[20] == 0;
   bool jmissp = false, jmisss = false;
   // Only the scaling of a simple-packed field without missing values reads
-  // the caller's field on its way into a; every other path copies it first.
-  if (!real || f.iclean != 1 || is5[9] != 0) take_source(f, nxy);
+  // the caller's field on its way into a. A complex-packed field that no
+  // step reads before its rows are turned is copied with every other row
+  // reversed; every other path copies it first.
+  const bool turned_on_copy =
+      real && complex_template(is5[9]) && f.iclean == 1 && f.ibitmap != 1 && f.source != nullptr;
+  if (turned_on_copy) {
+    for (std::int64_t j = 0; j < f.ny; ++j) {
+      const float* from = f.source + j * f.nx;
+      float* to = f.a + j * f.nx;
+      if (j % 2 == 0) {
+        std::copy(from, from + f.nx, to);
+      } else {
+        std::reverse_copy(from, from + f.nx, to);
+      }
+    }
+    f.source = nullptr;
+  } else if (!real || f.iclean != 1 || is5[9] != 0) {
+    take_source(f, nxy);
+  }
   try {
     if (real) {
       map_field(f.a, f, nxy, f.xmissp, trace);
@@ -530,7 +571,7 @@ std::int32_t prepr(FieldToPack& f, Prepared& out, std::int32_t& ier, const Trace
   if (out.nval > 0) {
     if (complex_template(is5[9])) {
       if (real) {
-        reverse_alternate_rows(f.a, f.nx, f.ny);
+        if (!turned_on_copy) reverse_alternate_rows(f.a, f.nx, f.ny);
       } else {
         reverse_alternate_rows(f.ia, f.nx, f.ny);
       }
