@@ -290,14 +290,15 @@ TEST(Grib2Bridge, G2clibsOwnPackersAndReadersStayItsOwn) {
 
 TEST(Grib2Bridge, TemplatesLongerThanTheArrays) {
   // 40 radials (3.120) and 12 time ranges (4.8) into the arrays the GRIB
-  // reader passes: g2clib's path refuses with (2002, 2) in row 9, and neither
+  // reader passes: g2clib's path refuses with (2002, 2) in row 9, the own
+  // decoder with its section's "array too small" (302, 402), and neither
   // route writes past NS (guard elements after it stay as they were).
   constexpr std::size_t kGuard = 64;
   struct Case {
     const char* name;
-    int section;
+    int own_code;
   };
-  for (const Case c : {Case{"radials", 3}, Case{"ranges", 4}}) {
+  for (const Case c : {Case{"radials", 302}, Case{"ranges", 402}}) {
     for (auto route : {g2::BridgeRoute::G2clib, g2::BridgeRoute::Own}) {
       SCOPED_TRACE(std::string(c.name) + (route == g2::BridgeRoute::Own ? " own" : " g2clib"));
       auto words = volmar_test::to_words(volmar_test::read_octets(c.name));
@@ -309,7 +310,7 @@ TEST(Grib2Bridge, TemplatesLongerThanTheArrays) {
         EXPECT_EQ(d.last_row(), (std::pair{2002, 2}));
         EXPECT_EQ(d.kjer, 9);
       } else {
-        EXPECT_EQ(d.last_row().second, 2);
+        EXPECT_EQ(d.last_row(), (std::pair{c.own_code, 2}));
       }
       EXPECT_EQ(d.iendpk, 1);
       for (int n = 0; n < 8; ++n)
