@@ -4,10 +4,13 @@
 // failures, the in-use warning, and "LASTPP24" resolved end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -709,6 +712,138 @@ TEST_F(DatabaseControls, ProcessedLimitsTableAndTimeSeriesControls) {
   ASSERT_GE(l.size(), 2u);
   EXPECT_EQ(l[l.size() - 2], "0*** ERROR - IN WPDBCO - DAIO ERROR WRITING RECORD      3 TO UNIT 54.");
   EXPECT_EQ(l.back(), "0*** ERROR - IN WPDBCO - MAXDTP (   101) EXCEEDS MAXIMUM (  100). NOTHING WRITTEN.");
+}
+
+// ---- both copies of all three databases, against images made by Python's struct ----------
+
+// The files as a run finds them, what it holds in memory and the images the
+// files must have after the write-back, all made by control_files.py.
+class RoundTrip : public DatabaseControls {
+ protected:
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  void python(const std::string& args) {
+    const std::string cmd = "python3 " VOLMAR_TEST_DATA "/control_files.py " + args;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  void open_file(int unit, const char* name, int words) {
+    std::int32_t ic = -1;
+    volmar::files::upopen(unit, file(name), words, " ", ic);
+    ASSERT_EQ(ic, 0) << name;
+  }
+  template <class Record>
+  void load(Record& r, const char* name) {
+    const std::string b = volmar_test::slurp(file(name));
+    ASSERT_EQ(b.size(), sizeof r) << name;
+    std::memcpy(&r, b.data(), sizeof r);
+  }
+  // Each file byte for byte against its image (the first differing byte shown).
+  void as_wanted(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      const std::string got = volmar_test::slurp(file(n)), want = volmar_test::slurp(file(std::string(n) + ".want"));
+      ASSERT_EQ(got.size(), want.size()) << n;
+      const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+      EXPECT_TRUE(diff.first == got.end()) << n << ": first difference at byte " << (diff.first - got.begin());
+    }
+  }
+  volmar_test::TempDir dir_{"volmar_roundtrip_"};
+};
+
+TEST_F(RoundTrip, EveryDatabaseOfBothCopiesWrittenBackWhole) {
+  for (const int seed : {1, 2}) {
+    const bool twin = seed == 2;
+    SCOPED_TRACE(twin ? "new copy" : "normal copy");
+    python("make " + dir_.str() + " " + std::to_string(seed));
+    uordrx_.IAMORD = twin ? 1 : 0;
+
+    // Preprocessor: loaded, the files turned to junk, written back from memory.
+    const int sif = twin ? kNewSif : kSif, rrs = twin ? kNewRrs : kRrs;
+    open_file(sif, "sif", kRecWords);
+    open_file(rrs, "rrs", kRecWords);
+    std::int32_t istat = -7;
+    rppdco(istat);
+    ASSERT_EQ(istat, 0);
+    close_unit(sif);
+    close_unit(rrs);
+    python("scramble " + file("sif") + " " + file("rrs"));
+    open_file(sif, "sif", kRecWords);
+    open_file(rrs, "rrs", kRecWords);
+    if (twin) {
+      load(urhshc_, "hshc.mem");
+      load(urhshi_, "hshi.mem");
+    } else {
+      load(pdhshc_, "hshc.mem");
+      load(pdhshi_, "hshi.mem");
+    }
+    wppdco(istat);
+    EXPECT_EQ(istat, 0);
+    wpdhsh(0, istat);
+    EXPECT_EQ(istat, 0);
+    close_unit(sif);
+    close_unit(rrs);
+    as_wanted({"sif", "rrs"});
+
+    // Parametric: the index controls, the type directory, the parameter-file headers.
+    open_file(kIndex, "index", 4);
+    open_file(kParm1, "parm1", 16);
+    open_file(kParm2, "parm2", 16);
+    ppunts_ = {};
+    if (twin) {
+      urunts_.KURIDX = kIndex;
+      urunts_.KUPRMI[0] = kParm1;
+      urunts_.KUPRMI[1] = kParm2;
+      ppxctl_ = {};  // the normal set must not be used
+      load(urxctl_, "ppxctl.mem");
+      load(urppdt_, "ppdtdr.mem");
+      load(urppmc_, "ppmctl.mem");
+    } else {
+      ppunts_.KPPIDX = kIndex;
+      ppunts_.KPPRMU[0] = kParm1;
+      ppunts_.KPPRMU[1] = kParm2;
+      load(ppxctl_, "ppxctl.mem");
+      load(ppdtdr_, "ppdtdr.mem");
+      load(ppmctl_, "ppmctl.mem");
+    }
+    wpppco(istat);
+    EXPECT_EQ(istat, 0);
+    for (int u : {kIndex, kParm1, kParm2}) close_unit(u);
+    as_wanted({"index", "parm1", "parm2"});
+
+    // Processed: limits record, data-type table, time-series controls; the
+    // number of time-series files is the normal set's for both.
+    open_file(kLimits, "limits", 60);
+    open_file(kSeries1, "series1", 16);
+    open_file(kSeries2, "series2", 16);
+    if (twin) {
+      punits_ = {{0, 0, 0, 0, 0}, 0, 0, 5, 2};
+      urunts_.KUFCPR = kLimits;
+      urunts_.KRUNTS[0] = kSeries1;
+      urunts_.KRUNTS[1] = kSeries2;
+      pmaxdm_ = {};
+      load(urmaxm_, "pmaxdm.mem");
+      load(urftbl_, "pdftbl.mem");
+      load(urtscl_, "ptsctl.mem");
+    } else {
+      punits_ = {{kSeries1, kSeries2, 0, 0, 0}, 0, kLimits, 5, 2};
+      load(pmaxdm_, "pmaxdm.mem");
+      load(pdftbl_, "pdftbl.mem");
+      load(ptsctl_, "ptsctl.mem");
+    }
+    wpdbco(istat);
+    EXPECT_EQ(istat, 0);
+    for (int u : {kLimits, kSeries1, kSeries2}) close_unit(u);
+    as_wanted({"limits", "series1", "series2"});
+  }
+  EXPECT_EQ(pdrrsc_.INUSEF, 0);
+  EXPECT_EQ(urrrsc_.INUSFL, 0);
+  urunts_ = {};
+  urxctl_ = {};
+  urppdt_ = {};
+  urppmc_ = {};
+  urmaxm_ = {};
+  urftbl_ = {};
+  urtscl_ = {};
+  urhshc_ = {};
+  urhshi_ = {};
 }
 
 }  // namespace
