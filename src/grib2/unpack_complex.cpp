@@ -165,69 +165,36 @@ bool unpack_groups(const ComplexField& f, const ComplexWork& w, const Groups& g,
   return true;
 }
 
-// Template 5.3: group values, the minimum added back, the second-order
-// differences undone over the present points, then scaled.
-bool unpack_differences(const ComplexField& f, const ComplexWork& w, const Groups& g, float* a, std::int64_t n,
-                        std::int64_t first, std::int64_t second, std::int64_t minimum, std::int32_t& locn,
-                        std::int32_t& ipos, std::int32_t& ier) {
-  const std::int32_t* s = f.is5;
-  const std::int32_t imissing = s[22];
-  const std::uint64_t maxgpref = low_mask(s[19]);
-  std::vector<std::uint8_t> mask;
-  if (imissing != 0) {
-    try {
-      mask.assign(static_cast<std::size_t>(n), kPresent);
-    } catch (const std::bad_alloc&) {
-      ier = 3001;
-      return false;
-    }
-  }
-  std::int32_t* iw = w.iwork;
-  BitReader in(f.ipack, f.nd5, bit_offset(locn, ipos));
-  std::int64_t k = 0;
-  for (std::int64_t l = 0; l < g.count; ++l) {
-    const std::int32_t width = w.lbit[l];
-    const std::int64_t jmin = static_cast<std::uint32_t>(w.jmin[l]);
-    const std::int64_t len = w.nov[l];
-    if (width == 0) {
-      std::uint8_t m = kPresent;
-      if (imissing != 0 && static_cast<std::uint64_t>(jmin) == maxgpref) m = kPrimary;
-      else if (imissing >= 2 && static_cast<std::uint64_t>(jmin) + 1 == maxgpref) m = kSecondary;
-      std::fill(iw + k, iw + k + len, static_cast<std::int32_t>(jmin));
-      if (m != kPresent) std::fill(mask.begin() + k, mask.begin() + k + len, m);
-      k += len;
-      continue;
-    }
-    if (imissing == 0) {
-      for (std::int64_t e = k + len; k < e; ++k) iw[k] = static_cast<std::int32_t>(jmin + in.get(width));
-      continue;
-    }
-    const std::uint32_t primary = static_cast<std::uint32_t>(low_mask(width));
-    for (std::int64_t e = k + len; k < e; ++k) {
-      const std::uint32_t x = in.get(width);
-      iw[k] = static_cast<std::int32_t>(jmin + x);
-      if (x == primary) mask[static_cast<std::size_t>(k)] = kPrimary;
-      else if (imissing >= 2 && x == primary - 1) mask[static_cast<std::size_t>(k)] = kSecondary;
-    }
-  }
-  set_cursor(in.offset(), locn, ipos);
+// y = p + R, (p + R)*rs, p*2^E + R or (p*2^E + R)*rs in single precision.
+template <int Iscal>
+inline float scale_point(std::int64_t p, float ref, float scal2, float rs) {
+  const float v = static_cast<float>(p);
+  if constexpr (Iscal == 0) return v + ref;
+  if constexpr (Iscal == 1) return (v + ref) * rs;
+  if constexpr (Iscal == 2) return v * scal2 + ref;
+  return rs * (v * scal2 + ref);
+}
 
-  const Scaling sc = scaling(s[17], s[15]);
-  const float ref = f.ref, rs = sc.rs, scal2 = sc.scal2;
-  auto scaled = [&](std::int64_t p) -> float {
-    const float v = static_cast<float>(p);
-    switch (sc.iscal) {
-      case 0: return v + ref;
-      case 1: return (v + ref) * rs;
-      case 2: return v * scal2 + ref;
-      default: return rs * (v * scal2 + ref);
+// The first present point is the first value, the second the second; each
+// later present point adds its difference (plus the minimum) to the slope.
+// Without missing points every point is present and the loop tests nothing.
+template <int Iscal>
+void integrate(const ComplexField& f, const std::int32_t* iw, const std::uint8_t* mask, float* a, std::int64_t n,
+               std::int64_t first, std::int64_t second, std::int64_t minimum, float ref, float scal2, float rs) {
+  if (mask == nullptr) {
+    if (n > 0) a[0] = scale_point<Iscal>(first, ref, scal2, rs);
+    if (n > 1) a[1] = scale_point<Iscal>(second, ref, scal2, rs);
+    std::int64_t slope = second - first, p = second;
+    for (std::int64_t q = 2; q < n; ++q) {
+      slope += iw[q] + minimum;
+      p += slope;
+      a[q] = scale_point<Iscal>(p, ref, scal2, rs);
     }
-  };
-  // The first present point is the first value, the second the second; each
-  // later present point adds its difference (plus the minimum) to the slope.
+    return;
+  }
   std::int64_t seen = 0, slope = 0, p = 0;
   for (std::int64_t q = 0; q < n; ++q) {
-    const std::uint8_t m = mask.empty() ? std::uint8_t{kPresent} : mask[static_cast<std::size_t>(q)];
+    const std::uint8_t m = mask[q];
     if (m == kPrimary) {
       a[q] = f.xmissp;
       continue;
@@ -247,7 +214,70 @@ bool unpack_differences(const ComplexField& f, const ComplexWork& w, const Group
       p += slope;
     }
     ++seen;
-    a[q] = scaled(p);
+    a[q] = scale_point<Iscal>(p, ref, scal2, rs);
+  }
+}
+
+// Template 5.3: group values, the minimum added back, the second-order
+// differences undone over the present points, then scaled.
+bool unpack_differences(const ComplexField& f, const ComplexWork& w, const Groups& g, float* a, std::int64_t n,
+                        std::int64_t first, std::int64_t second, std::int64_t minimum, std::int32_t& locn,
+                        std::int32_t& ipos, std::int32_t& ier) {
+  const std::int32_t* s = f.is5;
+  const std::int32_t imissing = s[22];
+  const std::uint64_t maxgpref = low_mask(s[19]);
+  std::vector<std::uint8_t> mask;
+  if (imissing != 0) {
+    try {
+      mask.assign(static_cast<std::size_t>(n), kPresent);
+    } catch (const std::bad_alloc&) {
+      ier = 3001;
+      return false;
+    }
+  }
+  std::int32_t* iw = w.iwork;
+  // The group values are cut straight into IWORK (the bits were bounded by
+  // the descriptors), then the group's minimum is added in place.
+  auto* x = reinterpret_cast<std::uint32_t*>(iw);
+  const auto* words = reinterpret_cast<const std::uint32_t*>(f.ipack);
+  std::int64_t off = bit_offset(locn, ipos);
+  std::int64_t k = 0;
+  for (std::int64_t l = 0; l < g.count; ++l) {
+    const std::int32_t width = w.lbit[l];
+    const std::uint32_t jmin = static_cast<std::uint32_t>(w.jmin[l]);
+    const std::int64_t len = w.nov[l];
+    if (width == 0) {
+      std::uint8_t m = kPresent;
+      if (imissing != 0 && std::uint64_t{jmin} == maxgpref) m = kPrimary;
+      else if (imissing >= 2 && std::uint64_t{jmin} + 1 == maxgpref) m = kSecondary;
+      std::fill(iw + k, iw + k + len, static_cast<std::int32_t>(jmin));
+      if (m != kPresent) std::fill(mask.begin() + k, mask.begin() + k + len, m);
+      k += len;
+      continue;
+    }
+    extract_run(words, f.nd5, off, width, len, x + k);
+    off += std::int64_t{width} * len;
+    if (imissing == 0) {
+      for (std::int64_t e = k + len; k < e; ++k) x[k] += jmin;
+      continue;
+    }
+    const std::uint32_t primary = static_cast<std::uint32_t>(low_mask(width));
+    for (std::int64_t e = k + len; k < e; ++k) {
+      const std::uint32_t v = x[k];
+      if (v == primary) mask[static_cast<std::size_t>(k)] = kPrimary;
+      else if (imissing >= 2 && v == primary - 1) mask[static_cast<std::size_t>(k)] = kSecondary;
+      x[k] = v + jmin;
+    }
+  }
+  set_cursor(off, locn, ipos);
+
+  const Scaling sc = scaling(s[17], s[15]);
+  const std::uint8_t* m = mask.empty() ? nullptr : mask.data();
+  switch (sc.iscal) {
+    case 0: integrate<0>(f, iw, m, a, n, first, second, minimum, f.ref, sc.scal2, sc.rs); break;
+    case 1: integrate<1>(f, iw, m, a, n, first, second, minimum, f.ref, sc.scal2, sc.rs); break;
+    case 2: integrate<2>(f, iw, m, a, n, first, second, minimum, f.ref, sc.scal2, sc.rs); break;
+    default: integrate<3>(f, iw, m, a, n, first, second, minimum, f.ref, sc.scal2, sc.rs); break;
   }
   return true;
 }
