@@ -1,4 +1,5 @@
 // Scan order and byte order conversions, and bit fields of a byte stream.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,15 @@ void XY2ScanIndex(long* Row, long x, long y, unsigned char scan, long Nx, long N
 void memswp(void* Data, size_t elem_size, size_t num_elem) {
   if (elem_size <= 1) return;
   unsigned char* p = bytes(Data);
+  if (elem_size == 4) {  // the words of a GRIB2 message: one instruction each
+    for (size_t k = 0; k < num_elem; ++k, p += 4) {
+      std::uint32_t w;
+      std::memcpy(&w, p, 4);
+      w = __builtin_bswap32(w);
+      std::memcpy(p, &w, 4);
+    }
+    return;
+  }
   for (size_t k = 0; k < num_elem; ++k, p += elem_size) {
     for (size_t a = 0, b = elem_size - 1; a < b; ++a, --b) {
       const unsigned char t = p[a];

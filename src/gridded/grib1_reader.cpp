@@ -22,8 +22,6 @@ namespace {
 
 // Minimum lengths of the sections: the octets the reader reads of each.
 constexpr std::uint32_t kMinPds = 28, kMinGds = 32, kMinBms = 6, kMinBds = 11;
-// Largest grid the reader takes (points); 512 MiB of doubles.
-constexpr std::uint64_t kMaxPoints = std::uint64_t{1} << 26;
 // Missing value of absent bitmap points before it is chosen.
 constexpr double kBigMissing = 9.999e20;
 
@@ -41,11 +39,6 @@ std::int32_t s3(const std::uint8_t* p) {
 }
 // A latitude or longitude of 3 octets in thousandths of a degree.
 double degrees(const std::uint8_t* p) { return s3(p) / 1000.0; }
-
-void replace_text(char** slot, const char* text) {
-  std::free(*slot);
-  *slot = c_strdup(text);
-}
 
 // Seconds of `value` in GRIB1 time unit `unit`; false when the unit is not one
 // of fixed length. GRIB1's 15 and 30 minutes (13, 14) and second (254) have
@@ -110,6 +103,18 @@ bool read_message(std::FILE* fp, IS_dataType* IS, const void* head, std::uint32_
   // The last word's octets beyond the message are cleared.
   std::memset(reinterpret_cast<char*>(IS->ipack) + gribLen, 0, words * 4 - gribLen);
   return true;
+}
+
+void override_earth(gdsType* gds, double majEarth, double minEarth) {
+  if (!(majEarth > 6000 && majEarth < 7000)) return;
+  if (minEarth > 6000 && minEarth < 7000) {
+    gds->f_sphere = 0;
+    gds->majEarth = majEarth;
+    gds->minEarth = minEarth;
+  } else {
+    gds->f_sphere = 1;
+    gds->majEarth = gds->minEarth = majEarth;
+  }
 }
 
 void format_utc(std::int64_t seconds, char* out) {
@@ -531,16 +536,7 @@ extern "C" int ReadGrib1Record(FILE* fp, int8_t f_unit, double** Grib_Data, uint
     return -2;
   }
   meta->pds1.gridID = gridID;
-  if (majEarth > 6000 && majEarth < 7000) {
-    if (minEarth > 6000 && minEarth < 7000) {
-      meta->gds.f_sphere = 0;
-      meta->gds.majEarth = majEarth;
-      meta->gds.minEarth = minEarth;
-    } else {
-      meta->gds.f_sphere = 1;
-      meta->gds.majEarth = meta->gds.minEarth = majEarth;
-    }
-  }
+  override_earth(&meta->gds, majEarth, minEarth);
   std::uint32_t numPts = static_cast<std::uint32_t>(meta->gds.numPts);
   if (*grib_DataLen < numPts) {
     *Grib_Data = static_cast<double*>(c_realloc(*Grib_Data, std::size_t{numPts} * sizeof(double)));

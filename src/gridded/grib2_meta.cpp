@@ -33,11 +33,6 @@ bool missing8(int32_t v) { return v == 255 || v == -127; }
 
 double scaled(int32_t value, int32_t factor) { return value / std::pow(10.0, factor); }
 
-void replace_text(char** slot, const std::string& text) {
-  std::free(*slot);
-  *slot = c_strdup(text);
-}
-
 int parse_earth(const Section& s, gdsType& gds) {
   int32_t shape = s(15);
   switch (shape) {
@@ -519,8 +514,9 @@ extern "C" int ParseSect5(const int32_t* is5, int32_t ns5, grib_MetaData* meta, 
     return -2;
   }
   int32_t templat = s(10);
-  if (templat != 0 && templat != 2 && templat != 3 && templat != 50 && templat != 41 && templat != 40000 &&
-      templat != 40010) {
+  // 40 is JPEG 2000 under its WMO number, 40000 the same packing under its older local one.
+  if (templat != 0 && templat != 2 && templat != 3 && templat != 40 && templat != 50 && templat != 41 &&
+      templat != 40000 && templat != 40010) {
     errSprintf("Un-supported Packing? %ld\n", templat);
     return -6;
   }
@@ -541,7 +537,7 @@ extern "C" int ParseSect5(const int32_t* is5, int32_t ns5, grib_MetaData* meta, 
   g.ESF = static_cast<int16_t>(s(16));
   g.DSF = static_cast<int16_t>(s(18));
   g.fieldType = static_cast<uint8_t>(s(21));
-  if (templat == 0 || templat == 40000 || templat == 40010) {
+  if (templat == 0 || templat == 40 || templat == 40000 || templat == 40010) {
     g.missManage = 0;
     return 0;
   }

@@ -43,6 +43,11 @@ char* c_strdup(std::string_view text) {
   return p;
 }
 
+void replace_text(char** slot, std::string_view text) {
+  std::free(*slot);
+  *slot = c_strdup(text);
+}
+
 std::int32_t saturate_int32(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();

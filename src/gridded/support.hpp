@@ -16,6 +16,8 @@ void* c_realloc(void* p, std::size_t bytes);
 void* c_calloc(std::size_t count, std::size_t size);
 // A NUL-ended C-heap copy of `text`.
 char* c_strdup(std::string_view text);
+// Frees the owned text at *slot and puts a copy of `text` there.
+void replace_text(char** slot, std::string_view text);
 
 // The integer part of v toward zero, clamped to the range of int32_t; NaN gives 0.
 std::int32_t saturate_int32(double v);
