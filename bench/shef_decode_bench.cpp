@@ -100,6 +100,7 @@ void decode_once(bool with_output) {
 }
 
 void BM_ShefDecodeToFile(benchmark::State& state) {
+  input();  // made before the clock runs
   for (auto _ : state) decode_once(true);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input().bytes));
   state.SetItemsProcessed(state.iterations() * input().values);
@@ -107,6 +108,7 @@ void BM_ShefDecodeToFile(benchmark::State& state) {
 BENCHMARK(BM_ShefDecodeToFile)->Unit(benchmark::kMillisecond);
 
 void BM_ShefDecodeNoOutput(benchmark::State& state) {
+  input();
   for (auto _ : state) decode_once(false);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input().bytes));
   state.SetItemsProcessed(state.iterations() * input().values);

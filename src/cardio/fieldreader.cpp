@@ -55,8 +55,6 @@ std::size_t shown_chars(std::int32_t lchar, std::size_t available) {
 // text is at most 80 characters, so nothing of it is lost.
 constexpr std::size_t kLineChars = 20 * 4;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The text and number routines this reader calls print their trace and debug
 // lines above level 1. Below it their only effect is their result, so a result
 // that is certain is taken without the call: the reader meets every field.
@@ -64,10 +62,40 @@ bool quiet() { return !tracing(1) && !debugging(1); }
 
 // Whether every character of TEXT may stand in a number ("." for reals):
 // a text with any other character is no number to the converters.
-bool number_chars(std::string_view text, bool point) {
-  for (char c : text)
-    if (!is_digit(c) && c != ' ' && c != '+' && c != '-' && !(point && c == '.')) return false;
-  return true;
+// Character classes of the field text, one table lookup per character: the
+// number screens' bits, and which of the six special characters it is.
+// kPlainInt: a digit or a sign, the characters of an integer that reads the
+// same as a real (a blank is ignored in an integer but a zero in a real).
+enum : std::uint8_t { kIntChar = 1, kRealChar = 2, kPlainInt = 4 };
+enum Special : std::uint8_t { kNone, kAmp, kAt, kLpar, kRpar, kEqual, kAsk, kSpecials };
+
+// Of the split: what ends a field, and the quote.
+enum : std::uint8_t { kEnds = 1, kQuoteChar = 2 };
+
+struct CharClasses {
+  std::array<std::uint8_t, 256> screen{}, special{}, split{};
+  constexpr CharClasses() {
+    split[' '] = split[','] = kEnds;
+    split['\''] = kQuoteChar;
+    for (char c : std::string_view("0123456789+-"))
+      screen[static_cast<unsigned char>(c)] = kIntChar | kRealChar | kPlainInt;
+    screen[' '] = kIntChar | kRealChar;
+    screen['.'] = kRealChar;
+    special['&'] = kAmp;
+    special['@'] = kAt;
+    special['('] = kLpar;
+    special[')'] = kRpar;
+    special['='] = kEqual;
+    special['*'] = kAsk;
+  }
+};
+constexpr CharClasses kClasses;
+
+// The screen bits that every character of TEXT has.
+std::uint8_t screen_bits(std::string_view text) {
+  std::uint8_t all = kIntChar | kRealChar | kPlainInt;
+  for (char c : text) all &= kClasses.screen[static_cast<unsigned char>(c)];
+  return all;
 }
 
 void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
@@ -96,17 +124,30 @@ void field_debug(std::int32_t start, std::int32_t end) {
 void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
   ufreex_.NFLDNQ = 0;
   ufreex_.NFIELD = 0;
-  const std::int32_t slots = max_fields();
-  std::fill_n(ufreex_.IFTYPE, slots, -1);
-  std::fill_n(ufreex_.IFSTRT, slots, -1);
-  std::fill_n(ufreex_.IFSTOP, slots, -1);
-  // The card is scanned in a copy: the table's stores cannot change it.
-  std::array<char, kBufSize> card;
+  // Every byte 0xFF is -1 in each slot.
+  const auto slots = static_cast<std::size_t>(max_fields()) * sizeof(std::int32_t);
+  std::memset(ufreex_.IFTYPE, 0xFF, slots);
+  std::memset(ufreex_.IFSTRT, 0xFF, slots);
+  std::memset(ufreex_.IFSTOP, 0xFF, slots);
+  // The card is scanned in a copy: the table's stores cannot change it. A
+  // blank after column `last` ends the field that runs up to it.
+  std::array<char, kBufSize + 1> card;
   std::memcpy(card.data(), ufreex_.ICDBUF, kBufSize);
+  card[static_cast<std::size_t>(last)] = ' ';
   const auto col = [&card](std::int32_t c) { return card[static_cast<std::size_t>(c - 1)]; };
+  // Blanks after the last field start nothing: the scan for fields stops at
+  // the last non-blank column (a quoted text still runs to `last`). Eight
+  // columns at a time first: most cards end in blanks.
+  std::int32_t filled = last;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  for (std::uint64_t w; filled - first >= 7; filled -= 8) {
+    std::memcpy(&w, card.data() + (filled - 8), sizeof w);
+    if (w != kBlanks) break;
+  }
+  while (filled >= first && col(filled) == ' ') --filled;
 
   std::int32_t j = first;
-  while (j <= last) {
+  while (j <= filled) {
     const char c = col(j);
     if (c == ' ') {
       ++j;
@@ -123,11 +164,9 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
     }
     // A field: up to the first blank or comma, or through its closing quote.
     std::int32_t s = j;
-    bool quoted = false;
-    while (s <= last && col(s) != ' ' && col(s) != ',') {
-      quoted = quoted || col(s) == kQuote;
-      ++s;
-    }
+    std::uint8_t seen = 0;
+    for (std::uint8_t k; !((k = kClasses.split[static_cast<unsigned char>(col(s))]) & kEnds); ++s) seen |= k;
+    const bool quoted = seen & kQuoteChar;
     bool unclosed = false;
     if (quoted) {
       std::int32_t k = j;
@@ -389,18 +428,16 @@ class FieldCall {
 };
 
 void FieldCall::find_specials() {
-  amp_ = at_ = lpar_ = rpar_ = equal_ = ask_ = 0;
-  for (std::int32_t i = length_; i >= 1; --i) {
-    switch (strng_[static_cast<std::size_t>(i - 1)]) {
-      case '&': amp_ = i; break;
-      case '@': at_ = i; break;
-      case '(': lpar_ = i; break;
-      case ')': rpar_ = i; break;
-      case '=': equal_ = i; break;
-      case '*': ask_ = i; break;
-      default: break;
-    }
-  }
+  // Backwards, so each slot ends with the first position; slot kNone takes the rest.
+  std::array<std::int32_t, kSpecials> at{};
+  for (std::int32_t i = length_; i >= 1; --i)
+    at[kClasses.special[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i - 1)])]] = i;
+  amp_ = at[kAmp];
+  at_ = at[kAt];
+  lpar_ = at[kLpar];
+  rpar_ = at[kRpar];
+  equal_ = at[kEqual];
+  ask_ = at[kAsk];
   found_ = true;
 }
 
@@ -648,9 +685,14 @@ FieldCall::Next FieldCall::examine() {
       break;
     }
     std::int32_t count = 0, st = 1;
-    if (!quiet() || number_chars(text().substr(static_cast<std::size_t>(from - 1),
-                                                static_cast<std::size_t>(lask_ - from)), false))
+    const std::string_view digits = text().substr(static_cast<std::size_t>(from - 1),
+                                                  static_cast<std::size_t>(lask_ - from));
+    if (!quiet()) {
       ufa2i(text(), from, lask_ - from, count, 0, uiox_.LP, st);
+    } else if (screen_bits(digits) & kIntChar) {  // as in type_text: what ufa2i ends in
+      ffa2i(digits, 1, lask_ - from, 1, &count, st);
+      st = st > 0 ? 1 : 0;
+    }
     if (debugging(0)) trace_list({" NREP=", st == 0 ? count : nrep_, " LASK=", lask_});
     if (st != 0) {
       istat_ = 4;
@@ -684,8 +726,9 @@ void FieldCall::type_text() {
   const std::int32_t first = ufreex_.IOPREP == 1 && nrep_ > 0 ? lask_ : 0;
   const std::string_view value(strng_.data() + first, static_cast<std::size_t>(std::max(nchar - first, 0)));
   const auto nvalue = static_cast<std::int32_t>(value.size());
-  const bool sure_no_real = quiet() && (nvalue <= 0 || !number_chars(value, true));
-  const bool sure_no_integer = sure_no_real || (quiet() && !number_chars(value, false));
+  const std::uint8_t bits = quiet() ? screen_bits(value) : 0;
+  const bool sure_no_real = quiet() && (nvalue <= 0 || !(bits & kRealChar));
+  const bool sure_no_integer = sure_no_real || (quiet() && !(bits & kIntChar));
   // Quiet, a text that passed the character screen goes straight to the field
   // readers that ufa2i and ufa2f end in: they would print nothing and answer
   // the same.
@@ -700,10 +743,17 @@ void FieldCall::type_text() {
     integr_ = iv;
     itype_ = 0;
   }
+  // Digits with signs only that read as a nonzero integer read as the same
+  // real: no point, no exponent, at most ten digits, one rounding to float.
+  // ("-0" is an integer 0 but the real -0.0, and a blank is a zero in a real.)
+  const bool real_is_integer = st == 0 && quiet() && (bits & kPlainInt) && iv != 0;
   float rv = 0.0f;
   std::int32_t ndec = 0;
   st = 1;
-  if (!sure_no_real && quiet()) {
+  if (real_is_integer) {
+    rv = static_cast<float>(iv);
+    st = 0;
+  } else if (!sure_no_real && quiet()) {
     ffa2f(value, 1, nvalue, ndec, 1, &rv, st);
     st = st > 0 ? 1 : 0;
   } else if (!sure_no_real) {

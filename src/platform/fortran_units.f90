@@ -12,11 +12,12 @@ module volmar_fortran_units
 
 contains
 
+  ! The run time's descriptor lookup answers as INQUIRE(OPENED=) does (-1 for
+  ! a unit not connected, also for one outside the valid numbers) at about
+  ! half its cost, and this is asked before every checked transfer.
   logical function connected(unit)
     integer(c_int), intent(in) :: unit
-    integer :: ios
-    inquire(unit=unit, opened=connected, iostat=ios)
-    if (ios /= 0) connected = .false.
+    connected = fnum(unit) >= 0
   end function connected
 
   ! True (with ios set) when a checked transfer finds its unit not connected.

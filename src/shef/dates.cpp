@@ -259,7 +259,8 @@ void sh2adj(Scan& s, Date6& d, std::int32_t inc, int ii) {
       if (ii == kSeconds) shise(d[kMinute], d[kSecond], inc);
       shimn(d[kHour], d[kMinute], ii == kMinutes ? inc : 0);
       shihr(d[kDay], d[kHour], ii == kHours ? inc : 0);
-      day_of_year_carry(0);
+      // A day still within its month goes through the day of the year unchanged.
+      if (d[kDay] < 1 || d[kDay] > month_length(d[kYear], d[kMonth])) day_of_year_carry(0);
       break;
     case kDays: day_of_year_carry(inc); break;
     case kMonths: shimo(d[kYear], d[kMonth], inc); break;

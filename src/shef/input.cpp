@@ -1,5 +1,6 @@
 // SHEF input: the unit registry, the line reader with its echo and copy, the
 // character getter and the small scanning routines every decoder routine uses.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -79,7 +80,7 @@ void get_new_line(Scan& s) {
     std::memset(g_line.data() + 3 + n, ' ', 1000 - n);
     g_copy_pending = g_copy >= 0;
     g_echo_pending = g_err >= 0 && g_err != g_copy;
-    shedln(g_lbeg, g_lend, std::span<const char, kLineSize>(g_line));
+    shedln(g_lbeg, g_lend, std::span<const char, kLineSize>(g_line), 3 + static_cast<std::int32_t>(n));
     if (line_empty()) continue;
     // The scan starts just before the line's first column, which is LBEG
     // (4 unless a prefix or leading line feeds were skipped).
@@ -161,7 +162,7 @@ std::int32_t line_begin() { return g_lbeg; }
 bool reader_stopped(const Scan& s) { return g_stopped || s.khpos < 0; }
 std::int32_t line_count() { return g_count; }
 
-void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineSize> line) {
+void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineSize> line, std::int32_t last) {
   auto c = [&](std::int32_t pos) { return line[static_cast<std::size_t>(pos - 1)]; };
   // An "@" prefix: the next character's code n says 2n characters are skipped.
   if (lbeg >= 1 && lbeg + 1 <= kLineSize && c(lbeg) == '@') {
@@ -170,10 +171,11 @@ void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineS
     if (start > lbeg && start <= kLineSize) lbeg = start;
   }
   // Significant text ends at a NUL or after a run of 51 blanks and tabs; a
-  // carriage return keeps the run going but is never significant.
+  // carriage return keeps the run going but is never significant. The blanks
+  // after `last` cannot end the text earlier: the scan stops there.
   lend = lbeg - 1;
   int run = 0;
-  for (std::int32_t p = lbeg; p <= kLineSize - 1; ++p) {
+  for (std::int32_t p = lbeg, stop = std::min(last, kLineSize - 1); p <= stop; ++p) {
     const char ch = c(p);
     if (ch == '\0') break;
     if (ch == ' ' || ch == '\t') {
@@ -190,7 +192,37 @@ void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineS
 }
 
 // ---- character getter ----
+namespace {
+// A character outside quotes as the getter hands it on: lower case as upper
+// case, a tab as a blank; 0 for the ones that need the full rules (a colon
+// opens a comment, a quote opens quoted text, NUL).
+constexpr std::array<char, 256> kPlainChar = [] {
+  std::array<char, 256> t{};
+  for (int c = 1; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c - 'a' + 'A');
+  t['\t'] = ' ';
+  t[':'] = t['"'] = t['\''] = 0;
+  return t;
+}();
+}  // namespace
+
 void shgetk(Scan& s) {
+  // The next character of the current line, before its last one: taken here
+  // without the line reader, unless it starts a comment or quoted text.
+  if (s.khpos > kLineEnd && s.khpos < g_lend) {
+    const char ch = g_line[static_cast<std::size_t>(s.khpos)];  // position khpos + 1
+    if (g_quote != 0) {
+      if (ch == g_quote) g_quote = 0;
+      ++s.khpos;
+      s.khar = ch;
+      return;
+    }
+    if (const char plain = kPlainChar[static_cast<unsigned char>(ch)]; plain != 0) {
+      ++s.khpos;
+      s.khar = plain;
+      return;
+    }
+  }
   bool comment = false;
   for (;;) {
     if (s.khpos <= 0) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fields.hpp"
 #include "platform/uio.hpp"
 #include "shef/shef.hpp"
 #include "volmar/shef.h"
@@ -108,6 +109,82 @@ std::int32_t write_two_lines(const DecodedValue& v) {
   return uio::write_record_text(g_out, g_line, uio::kAll);
 }
 
+// The one-line record, field by field with the unit service's own field
+// editors, as "(A8,2X,I4.4,'-',I2.2,'-',I2.2,' ',I2.2,':',I2.2,':',I2.2,
+// 2X,I4.4,'-',I2.2,'-',I2.2,' ',I2.2,':',I2.2,':',I2.2,2X,A8,F14.4,1X,A1,
+// F9.3,I6.4,I2,I2,2X,A8,2X,A)" gives it: the format is not run per value.
+class OneLine {
+ public:
+  // `buf` is kept from value to value; `cap` characters are room enough.
+  OneLine(std::string& buf, std::size_t cap) : buf_(buf) {
+    if (buf_.size() < cap) buf_.resize(cap);
+  }
+  std::string_view text() const { return {buf_.data(), n_}; }
+  void text(std::string_view s) {
+    std::memcpy(buf_.data() + n_, s.data(), s.size());
+    n_ += s.size();
+  }
+  void ch(char c) { buf_[n_++] = c; }
+  void blanks(std::size_t k) {
+    std::memset(buf_.data() + n_, ' ', k);
+    n_ += k;
+  }
+  // Iw or Iw.m (m at most w): a value of at most w digits is written here,
+  // anything else (a sign, asterisks) by the general editor.
+  void i(std::int64_t v, std::size_t w, int m = -1) {
+    const std::span<char> field = next(w);
+    if (v < 0 || v >= kLimit[w]) {
+      uio::fields::write_i(field, v, m);
+      return;
+    }
+    char* q = field.data() + w;
+    auto x = static_cast<std::uint32_t>(v);
+    int nd = 0;
+    do {
+      *--q = static_cast<char>('0' + x % 10);
+      x /= 10;
+      ++nd;
+    } while (x != 0);
+    for (; nd < m; ++nd) *--q = '0';
+    while (q > field.data()) *--q = ' ';
+  }
+  void f(double v, std::size_t w, int d) { uio::fields::write_f(next(w), v, d); }
+  // yyyy-mm-dd hh:nn:ss
+  void date(const Date6& d) {
+    i(d[kYear], 4, 4);
+    ch('-');
+    i(d[kMonth], 2, 2);
+    ch('-');
+    i(d[kDay], 2, 2);
+    ch(' ');
+    i(d[kHour], 2, 2);
+    ch(':');
+    i(d[kMinute], 2, 2);
+    ch(':');
+    i(d[kSecond], 2, 2);
+  }
+
+ private:
+  static constexpr std::int64_t kLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  std::span<char> next(std::size_t w) {
+    const std::span<char> field(buf_.data() + n_, w);
+    n_ += w;
+    return field;
+  }
+  std::string& buf_;
+  std::size_t n_ = 0;
+};
+
+constexpr std::size_t kOneLineFixed = 107;  // the columns before the quote
+
+// trim_right for the quote, which is mostly blank: eight blanks at a time.
+std::string_view trim_quote(std::string_view q) {
+  static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::size_t n = q.size();
+  while (n >= 8 && std::memcmp(q.data() + n - 8, kBlanks, 8) == 0) n -= 8;
+  return trim_right(q.substr(0, n));
+}
+
 std::int32_t write_one_line(const DecodedValue& v) {
   if (g_state == 1) {
     g_state = 2;
@@ -117,20 +194,30 @@ std::int32_t write_one_line(const DecodedValue& v) {
       uio::write_record_text(g_err, "", uio::kAll);
     }
   }
-  std::string_view quo = trim_right(v.quo);
+  std::string_view quo = trim_quote(v.quo);
   if (quo.empty()) quo = " ";
-  g_line.assign(1, '"');
-  g_line.append(quo);
-  g_line.push_back('"');
-  return uio::write(g_out,
-                    "(A8,2X,I4.4,'-',I2.2,'-',I2.2,' ',I2.2,':',I2.2,':',I2.2,"
-                    "2X,I4.4,'-',I2.2,'-',I2.2,' ',I2.2,':',I2.2,':',I2.2,"
-                    "2X,A8,F14.4,1X,A1,F9.3,I6.4,I2,I2,2X,A8,2X,A)",
-                    {text8(v.id), v.obs[0], v.obs[1], v.obs[2], v.obs[3], v.obs[4], v.obs[5], v.creation[0],
-                     v.creation[1], v.creation[2], v.creation[3], v.creation[4], v.creation[5],
-                     std::string_view(v.parcod.data(), 8), v.value, std::string_view(&v.qualifier, 1), v.codp,
-                     v.idur, v.irev, v.itime, text8(v.group), std::string_view(g_line)},
-                    uio::kAll);
+  OneLine r(g_line, kOneLineFixed + quo.size() + 2);
+  r.text(text8(v.id));
+  r.blanks(2);
+  r.date(v.obs);
+  r.blanks(2);
+  r.date(v.creation);
+  r.blanks(2);
+  r.text(std::string_view(v.parcod.data(), 8));
+  r.f(v.value, 14, 4);
+  r.blanks(1);
+  r.ch(v.qualifier);
+  r.f(v.codp, 9, 3);
+  r.i(v.idur, 6, 4);
+  r.i(v.irev, 2);
+  r.i(v.itime, 2);
+  r.blanks(2);
+  r.text(text8(v.group));
+  r.blanks(2);
+  r.ch('"');
+  r.text(quo);
+  r.ch('"');
+  return uio::write_record_text(g_out, r.text(), uio::kAll);
 }
 
 }  // namespace

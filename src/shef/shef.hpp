@@ -46,8 +46,10 @@ std::int32_t get_unit(Stream s);
 inline constexpr int kLineSize = 1004;  // positions 1..1004
 enum class LineCmd { Initialize, GetNewLine, GetNextChar, WriteCopy, WriteWarning, WriteError, WriteNumLines };
 void shline(LineCmd cmd, Scan& s);
-// Trims a freshly read line in `line` (positions 1..1004 are line[0..1003]).
-void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineSize> line);
+// Trims a freshly read line in `line` (positions 1..1004 are line[0..1003]);
+// positions after `last` are known to be blanks.
+void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineSize> line,
+            std::int32_t last = kLineSize - 1);
 std::int32_t line_begin();  // LBEG of the current line: its column 1
 // Whether the scan went below 0 (read error, error limit, parameter file)
 // since the reader was initialised.

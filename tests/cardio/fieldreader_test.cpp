@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,40 @@ TEST_F(FieldReader, SplitsTheWorkedExampleCard) {
   EXPECT_EQ(ufreex_.NRDCRD, 2);
 }
 
+// Where the split puts a card's fields near its last scanned column (72): a
+// field ending there, a trailing comma, an unclosed quote (it runs to column
+// 72 over the blanks), and a card of blanks after its one field.
+TEST_F(FieldReader, SplitBoundsAtTheLastScannedColumn) {
+  struct Case {
+    std::string card;
+    std::vector<std::pair<std::int32_t, std::int32_t>> fields;  // IFSTRT, IFSTOP
+    std::int32_t nfldnq;
+  };
+  const Case cases[] = {
+      {std::string(69, ' ') + "XYZ", {{70, 72}}, 0},
+      {std::string(69, ' ') + "XYZ" + "OVER", {{70, 72}}, 0},
+      {"A,", {{1, 1}}, 0},
+      {"A,,", {{1, 1}, {3, 2}}, 0},
+      {"A 'BC", {{1, 1}, {3, 72}}, 2},
+      {"A 'B''", {{1, 1}, {3, 72}}, 2},
+      {"  AB" + std::string(60, ' '), {{3, 4}}, 0},
+  };
+  for (const auto& c : cases) {
+    ufreex_ = kInitialFreex;
+    ufreex_.ICDQTE = 0;
+    nfld_ = istrt_ = 0;
+    cards_in_array({c.card});
+    next(false);
+    ASSERT_EQ(ufreex_.NFIELD, static_cast<std::int32_t>(c.fields.size())) << c.card;
+    for (std::size_t i = 0; i < c.fields.size(); ++i) {
+      EXPECT_EQ(ufreex_.IFSTRT[i], c.fields[i].first) << c.card << " field " << i + 1;
+      EXPECT_EQ(ufreex_.IFSTOP[i], c.fields[i].second) << c.card << " field " << i + 1;
+    }
+    EXPECT_EQ(ufreex_.IFSTRT[c.fields.size()], -1) << c.card;
+    EXPECT_EQ(ufreex_.NFLDNQ, c.nfldnq) << c.card;
+  }
+}
+
 TEST_F(FieldReader, FieldsOfSingleCards) {
   struct Case {
     const char* card;
@@ -287,6 +322,33 @@ TEST_F(FieldReader, TypesAndValues) {
       EXPECT_FLOAT_EQ(g.real, c.real) << where;
       EXPECT_EQ(g.chr, c.chr) << where;
       EXPECT_EQ(g.istat, 0) << where;
+      TearDown();
+    }
+}
+
+// The real of an integer field, bit for bit: nearest float, and the sign of
+// a negative zero, traced or not.
+TEST_F(FieldReader, RealOfAnIntegerFieldIsExact) {
+  struct Case {
+    const char* card;
+    std::int32_t integr;
+    float real;
+  };
+  const Case cases[] = {
+      {"-0", 0, -0.0f},  {"-000", 0, -0.0f},   {"+0", 0, 0.0f},
+      {"00-0", 0, -0.0f}, {"16777217", 16777217, 16777216.0f}, {"2147483647", 2147483647, 2147483648.0f},
+      {"-16777219", -16777219, -16777220.0f}, {"+7", 7, 7.0f},
+  };
+  for (bool trace : {false, true})
+    for (const auto& c : cases) {
+      SetUp();
+      traced(trace);
+      cards_in_array({c.card});
+      Got g = next(false);
+      const std::string where = std::string(c.card) + (trace ? " (traced)" : "");
+      EXPECT_EQ(g.itype, 0) << where;
+      EXPECT_EQ(g.integr, c.integr) << where;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(g.real), std::bit_cast<std::uint32_t>(c.real)) << where << " " << g.real;
       TearDown();
     }
 }

@@ -477,6 +477,54 @@ TEST_F(Grib2Record, WeatherStringsMarkedAndNumbered) {
   EXPECT_EQ(r.meta.gridAttrib.numMissing, 0);
 }
 
+TEST_F(Grib2Record, WeatherCellsOfInvalidStringsUnderMissingValues) {
+  // A weather grid with a primary missing value (5) inside its data, written by
+  // the project's encoder: the cells of the invalid string are missing and move
+  // with the missing value, as the cells that hold it do.
+  const char* strings[3] = {"Sct:RW:-:<NoVis>:", "<Invalid>:<Invalid>:<Invalid>:<Invalid>:",
+                            "<NoCov>:<NoWx>:<NoInten>:<NoVis>:"};
+  const std::vector<float> cells = {0, 1, 2, 5, 9, 0, 1, 5, 2, 0, 0, 2};
+  volmar_test::Field f(12, 1, 0, 2);
+  f.is1[5] = 8;  // the forecast database: centre 8, sub-centre 0
+  f.is1[7] = 0;
+  f.is4[9] = 1;
+  f.is4[10] = 192;
+  f.is5[22] = 1;
+  f.iclean = 0;
+  f.missp = 5;
+  f.xmissp = 5;
+  f.ain = cells;
+  std::vector<std::int32_t> chars;
+  for (const char* text : strings) {
+    for (const char* c = text; *c; ++c) chars.push_back(*c);
+    chars.push_back(0);
+  }
+  f.idat = {static_cast<std::int32_t>(chars.size()), 0};
+  f.idat.insert(f.idat.end(), chars.begin(), chars.end());
+  f.idat.push_back(0);
+  f.encode(true);
+  ASSERT_FALSE(f.failed()) << testing::PrintToString(f.rows());
+  const auto o = f.octets();
+  const std::string file = write_file(path("wxmm.grb2"), std::string(o.begin(), o.end()));
+  ASSERT_EQ(grib_get(file, "missingValueManagementUsed,numberOfMissing"), "1 2");
+  Reader r(file);
+  ASSERT_EQ(r.next(), 0) << r.error;
+  EXPECT_STREQ(r.meta.element, "Wx");
+  const gridAttribType& a = r.meta.gridAttrib;
+  EXPECT_DOUBLE_EQ(a.min, 0);
+  EXPECT_DOUBLE_EQ(a.max, 9);
+  EXPECT_DOUBLE_EQ(a.missPrim, 10);
+  EXPECT_EQ(a.numMissing, 4);
+  expect_values(r.values(), {0, 10, 2, 10, 9, 0, 10, 10, 2, 0, 0, 2});
+  const sect2_WxType& wx = r.meta.pds2.sect2.wx;
+  ASSERT_EQ(wx.dataLen, 3);
+  const int valid[3] = {2, 0, 2}, index[3] = {0, -1, 1};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(wx.ugly[k].f_valid, valid[k]) << k;
+    EXPECT_EQ(wx.ugly[k].validIndex, index[k]) << k;
+  }
+}
+
 TEST_F(Grib2Record, EarthOverride) {
   const std::string file = base();
   struct Case {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -101,6 +105,93 @@ TEST_F(ShefOutput, OneLineFormWithoutHeaderOnANamedFile) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[i], kOneLine[i]);
   EXPECT_EQ(lines[4].substr(97), "GRP       \"  a \"quote\"\"");
   EXPECT_TRUE(error_lines().empty());
+}
+
+// The one-line form against gfortran writing the same format, for values at
+// the edges of its fields: ties and carries of F14.4 and F9.3 (RC: both round
+// half away from zero on the exact binary value), values too wide for their
+// field, negative zero, signs and overflows of the integer fields, and quotes
+// empty, blank-padded, holding a quote or 80 characters long.
+struct EdgeRow {
+  double v;
+  float codp;
+  int idur, irev, itime;
+  Date6 obs;
+  const char* quo;
+};
+const EdgeRow kEdges[] = {
+    {1.03125, 0.0625f, 0, 0, 0, {2026, 1, 2, 3, 4, 5}, ""},
+    {-1.03125, -0.0625f, 5003, 1, 1, {0, 0, 0, 0, 0, 0}, "abc   "},
+    {0.00005, 999.9995f, 123456, 10, 2, {9999, 12, 31, 23, 59, 59}, "a \"q\""},
+    {-0.00004, 99999.9f, 1234567, -1, -5, {10000, 1, 1, 0, 0, 0}, "   lead"},
+    {-0.0, 1.0e6f, -5, 100, 99, {-1, -1, 100, 24, 60, 61}, " "},
+    {999999999.99995, -0.0005f, -12345, 0, 100, {2026, 8, 15, 6, 0, 0},
+     "01234567890123456789012345678901234567890123456789012345678901234567890123456789"},
+    {99999999.99995, -99999.9f, -123456, 0, 0, {2026, 8, 15, 6, 0, 0}, ""},
+    {-9999999.99995, -1.0f, 0, 0, 0, {2026, 8, 15, 6, 0, 0}, ""},
+    {1.0e15, 0.0f, 0, 0, 0, {2026, 8, 15, 6, 0, 0}, ""},
+    {1.0e-300, 0.5f, 0, 0, 0, {2026, 8, 15, 6, 0, 0}, ""},
+    {-9999.0, 123.4565f, 0, 0, 0, {2026, 8, 15, 6, 0, 0}, ""},
+    {12345.67895, -10.0f, 0, 0, 0, {2026, 8, 15, 6, 0, 0}, ""},
+};
+
+template <class T>
+std::string fortran_real(T v) {
+  using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+  Bits bits;
+  std::memcpy(&bits, &v, sizeof v);
+  char b[96];
+  std::snprintf(b, sizeof b, "transfer(int(z'%0*llX',%d),%s)", static_cast<int>(2 * sizeof(T)),
+                static_cast<unsigned long long>(bits), static_cast<int>(sizeof(T)),
+                sizeof(T) == 8 ? "1.0d0" : "1.0");
+  return b;
+}
+
+std::string fortran_text(std::string_view t) {
+  std::string r = "'";
+  for (char c : t) r += c == '\'' ? std::string("''") : std::string(1, c);
+  return r + "'";
+}
+
+TEST_F(ShefOutput, OneLineFormAsGfortranWritesItsFormat) {
+  start("");
+  std::ostringstream f;
+  f << "program oneline\n  implicit none\n  character(len=*), parameter :: fm = \"(RC,A8,2X,I4.4,'-',I2.2,'-',"
+       "I2.2,' ',I2.2,':',I2.2,':',I2.2,2X,I4.4,'-',I2.2,'-',I2.2,' ',I2.2,':',I2.2,':',I2.2,2X,A8,F14.4,1X,A1,"
+       "F9.3,I6.4,I2,I2,2X,A8,2X,A)\"\n";
+  for (const EdgeRow& r : kEdges) {
+    const Date6& o = r.obs;
+    f << "  write(*,fm) 'STATION8', " << o[0] << ", " << o[1] << ", " << o[2] << ", " << o[3] << ", " << o[4]
+      << ", " << o[5] << ", 2026, 8, 14, 23, 30, 0, 'HGIRZZ  ', " << fortran_real(r.v) << ", 'Z', "
+      << fortran_real(r.codp) << ", " << r.idur << ", " << r.irev << ", " << r.itime << ", 'GROUP_12', quoted("
+      << fortran_text(r.quo) << ")\n";
+  }
+  f << "contains\n  function quoted(q) result(r)\n    character(len=*), intent(in) :: q\n"
+       "    character(len=:), allocatable :: r\n    if (len_trim(q) == 0) then\n      r = '\" \"'\n"
+       "    else\n      r = '\"' // trim(q) // '\"'\n    end if\n  end function quoted\nend program oneline\n";
+  write_file("oneline.f90", f.str());
+  const std::string exe = path("oneline");
+  ASSERT_EQ(std::system((std::string(VOLMAR_FORTRAN_COMPILER) + " -ffree-line-length-none -o " + exe + " " +
+                         path("oneline.f90") + " > " + path("compile.log") + " 2>&1")
+                            .c_str()),
+            0)
+      << volmar_test::slurp(path("compile.log"));
+  ASSERT_EQ(std::system((exe + " > " + path("gfortran.out")).c_str()), 0);
+
+  open_output("out", '1');
+  for (const EdgeRow& r : kEdges) {
+    DecodedValue v = value(r.v, r.codp, r.idur, r.quo);
+    v.id = f8("STATION8");
+    v.obs = r.obs;
+    v.irev = r.irev;
+    v.itime = r.itime;
+    v.group = f8("GROUP_12");
+    EXPECT_EQ(shout(v), 0);
+  }
+  const auto ours = output_lines("out");
+  const auto theirs = volmar_test::read_lines(path("gfortran.out"));
+  ASSERT_EQ(ours.size(), std::size(kEdges));
+  EXPECT_EQ(ours, theirs);
 }
 
 TEST_F(ShefOutput, HeaderOnTheErrorUnitForStandardOutput) {
