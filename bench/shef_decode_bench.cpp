@@ -2,7 +2,8 @@
 // some .B groups), generated with a fixed seed: the decoder end to end with
 // one-line output to a file, the decoder without an output unit, and the I/O
 // floor (the same input read as records, the same number of already formatted
-// lines written) through the same unit service. Compare bytes_per_second.
+// lines written) through the same unit service, and its input half alone.
+// Compare bytes_per_second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -114,6 +115,21 @@ void BM_ShefDecodeNoOutput(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * input().values);
 }
 BENCHMARK(BM_ShefDecodeNoOutput)->Unit(benchmark::kMillisecond);
+
+// The input half of the floor: every input line read as a record, nothing written.
+void BM_ShefInputFloor(benchmark::State& state) {
+  const Input& in = input();
+  std::string record;
+  for (auto _ : state) {
+    uio::open(kIn, uio::OpenSpec{in.path, uio::Status::Old});
+    while (uio::read_record_text(kIn, record, uio::kAll) == uio::kOk) {
+    }
+    uio::close(kIn);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.bytes));
+  state.SetItemsProcessed(state.iterations() * in.values);
+}
+BENCHMARK(BM_ShefInputFloor)->Unit(benchmark::kMillisecond);
 
 // The floor: every input line read as a record, one formatted line written per value.
 void BM_ShefIoFloor(benchmark::State& state) {

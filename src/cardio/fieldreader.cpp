@@ -451,7 +451,8 @@ void FieldCall::clear_outputs() {
   chr_.fill(' ');
 }
 
-void FieldCall::run() {
+// Out of line: every entry inlines its call.
+[[gnu::noinline]] void FieldCall::run() {
   istat_ = 0;
   clear_outputs();
   iproc_ = istrt_;
@@ -793,13 +794,13 @@ void FieldCall::check_date(std::string_view text) {
   if (ierr == 0 && looks_like_date(text)) istat_ = 5;
 }
 
-}  // namespace
-
-void ugtfld(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd, std::string_view icards,
-            std::int32_t& nfld, std::int32_t& istrt, std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
-            std::int32_t& integr, float& real, std::int32_t lchar, FixedText chr, std::int32_t& llpar,
-            std::int32_t& lrpar, std::int32_t& lask, std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
-            std::int32_t& istat) {
+[[gnu::always_inline]] inline void get_field(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd,
+                                             std::string_view icards, std::int32_t& nfld, std::int32_t& istrt,
+                                             std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
+                                             std::int32_t& integr, float& real, std::int32_t lchar, FixedText chr,
+                                             std::int32_t& llpar, std::int32_t& lrpar, std::int32_t& lask,
+                                             std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
+                                             std::int32_t& istat) {
   if (tracing(0)) trace_fmt("(' *** ENTER UGTFLD')", {});
   if (debugging(0)) trace_list({" NFLD=", nfld, " ISTRT=", istrt, " LCHAR=", lchar});
   FieldCall call(iread, lmxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar,
@@ -811,26 +812,57 @@ void ugtfld(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd, std::s
   if (tracing(0)) trace_fmt("(' *** EXIT UGTFLD - ISTAT=',I2)", {istat});
 }
 
+[[gnu::always_inline]] inline void field_from_unit(std::int32_t& nfld, std::int32_t& istrt, std::int32_t& length,
+                                                   std::int32_t& itype, std::int32_t& nrep, std::int32_t& integr,
+                                                   float& real, std::int32_t lstrng, FixedText strng,
+                                                   std::int32_t& llpar, std::int32_t& lrpar, std::int32_t& lask,
+                                                   std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
+                                                   std::int32_t& istat) {
+  if (tracing(0)) trace_list({"ENTER UFIELD"});
+  get_field(1, 9999999, 0, {}, nfld, istrt, length, itype, nrep, integr, real, lstrng, strng, llpar, lrpar, lask,
+            latsgn, lamps, lequal, istat);
+  if (debugging(0))
+    trace_list({" STRNG=", Val::pieces(strng.view().substr(0, shown_chars(lstrng, strng.size())), 4)});
+  if (tracing(0)) trace_list({"EXIT UFIELD - ISTAT=", istat});
+}
+
+[[gnu::always_inline]] inline void field_from_cards(std::int32_t maxcrd, std::string_view icards, std::int32_t& nfld,
+                                                    std::int32_t& istrt, std::int32_t& length, std::int32_t& itype,
+                                                    std::int32_t& nrep, std::int32_t& integr, float& real,
+                                                    std::int32_t lchar, FixedText chr, std::int32_t& llpar,
+                                                    std::int32_t& lrpar, std::int32_t& lask, std::int32_t& latsgn,
+                                                    std::int32_t& lamps, std::int32_t& lequal, std::int32_t& istat) {
+  if (tracing(0)) trace_fmt("(' *** ENTER UFIEL2')", {});
+  get_field(0, maxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar, lrpar, lask,
+            latsgn, lamps, lequal, istat);
+  if (tracing(0)) trace_fmt("(' *** EXIT UFIEL2 - ISTAT=',I2)", {istat});
+}
+
+}  // namespace
+
+void ugtfld(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd, std::string_view icards,
+            std::int32_t& nfld, std::int32_t& istrt, std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
+            std::int32_t& integr, float& real, std::int32_t lchar, FixedText chr, std::int32_t& llpar,
+            std::int32_t& lrpar, std::int32_t& lask, std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
+            std::int32_t& istat) {
+  get_field(iread, lmxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar, lrpar,
+            lask, latsgn, lamps, lequal, istat);
+}
+
 void ufield(std::int32_t& nfld, std::int32_t& istrt, std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
             std::int32_t& integr, float& real, std::int32_t lstrng, FixedText strng, std::int32_t& llpar,
             std::int32_t& lrpar, std::int32_t& lask, std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
             std::int32_t& istat) {
-  if (tracing(0)) trace_list({"ENTER UFIELD"});
-  ugtfld(1, 9999999, 0, {}, nfld, istrt, length, itype, nrep, integr, real, lstrng, strng, llpar, lrpar, lask, latsgn,
-         lamps, lequal, istat);
-  if (debugging(0))
-    trace_list({" STRNG=", Val::pieces(strng.view().substr(0, shown_chars(lstrng, strng.size())), 4)});
-  if (tracing(0)) trace_list({"EXIT UFIELD - ISTAT=", istat});
+  field_from_unit(nfld, istrt, length, itype, nrep, integr, real, lstrng, strng, llpar, lrpar, lask, latsgn, lamps,
+                  lequal, istat);
 }
 
 void ufiel2(std::int32_t maxcrd, std::string_view icards, std::int32_t& nfld, std::int32_t& istrt,
             std::int32_t& length, std::int32_t& itype, std::int32_t& nrep, std::int32_t& integr, float& real,
             std::int32_t lchar, FixedText chr, std::int32_t& llpar, std::int32_t& lrpar, std::int32_t& lask,
             std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal, std::int32_t& istat) {
-  if (tracing(0)) trace_fmt("(' *** ENTER UFIEL2')", {});
-  ugtfld(0, maxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar, lrpar, lask,
-         latsgn, lamps, lequal, istat);
-  if (tracing(0)) trace_fmt("(' *** EXIT UFIEL2 - ISTAT=',I2)", {istat});
+  field_from_cards(maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar, lrpar, lask,
+                   latsgn, lamps, lequal, istat);
 }
 
 void ufldrd(std::int32_t& nfld, FixedText chr, std::int32_t lchar, std::int32_t iprint, std::int32_t& ierr) {
@@ -866,24 +898,24 @@ void ugtfld_(const int32_t* iread, const int32_t* lmxcrd, const int32_t* maxcrd,
              int32_t* istrt, int32_t* length, int32_t* itype, int32_t* nrep, int32_t* integr, float* real,
              const int32_t* lchar, void* chr, int32_t* llpar, int32_t* lrpar, int32_t* lask, int32_t* latsgn,
              int32_t* lamps, int32_t* lequal, int32_t* istat) {
-  vc::ugtfld(*iread, *lmxcrd, *maxcrd, *iread == 1 ? std::string_view{} : cards_of(icards, *maxcrd), *nfld, *istrt,
-             *length, *itype, *nrep, *integr, *real, *lchar, words_of(chr, *lchar), *llpar, *lrpar, *lask, *latsgn,
-             *lamps, *lequal, *istat);
+  vc::get_field(*iread, *lmxcrd, *maxcrd, *iread == 1 ? std::string_view{} : cards_of(icards, *maxcrd), *nfld,
+                *istrt, *length, *itype, *nrep, *integr, *real, *lchar, words_of(chr, *lchar), *llpar, *lrpar, *lask,
+                *latsgn, *lamps, *lequal, *istat);
 }
 
 void ufield_(int32_t* nfld, int32_t* istrt, int32_t* length, int32_t* itype, int32_t* nrep, int32_t* integr,
              float* real, const int32_t* lstrng, void* strng, int32_t* llpar, int32_t* lrpar, int32_t* lask,
              int32_t* latsgn, int32_t* lamps, int32_t* lequal, int32_t* istat) {
-  vc::ufield(*nfld, *istrt, *length, *itype, *nrep, *integr, *real, *lstrng, words_of(strng, *lstrng), *llpar, *lrpar,
-             *lask, *latsgn, *lamps, *lequal, *istat);
+  vc::field_from_unit(*nfld, *istrt, *length, *itype, *nrep, *integr, *real, *lstrng, words_of(strng, *lstrng),
+                      *llpar, *lrpar, *lask, *latsgn, *lamps, *lequal, *istat);
 }
 
 void ufiel2_(const int32_t* maxcrd, const void* icards, int32_t* nfld, int32_t* istrt, int32_t* length,
              int32_t* itype, int32_t* nrep, int32_t* integr, float* real, const int32_t* lchar, void* chr,
              int32_t* llpar, int32_t* lrpar, int32_t* lask, int32_t* latsgn, int32_t* lamps, int32_t* lequal,
              int32_t* istat) {
-  vc::ufiel2(*maxcrd, cards_of(icards, *maxcrd), *nfld, *istrt, *length, *itype, *nrep, *integr, *real, *lchar,
-             words_of(chr, *lchar), *llpar, *lrpar, *lask, *latsgn, *lamps, *lequal, *istat);
+  vc::field_from_cards(*maxcrd, cards_of(icards, *maxcrd), *nfld, *istrt, *length, *itype, *nrep, *integr, *real,
+                       *lchar, words_of(chr, *lchar), *llpar, *lrpar, *lask, *latsgn, *lamps, *lequal, *istat);
 }
 
 void uffind_(const int32_t* istrt, const int32_t* istop, int32_t* istat) { vc::uffind(*istrt, *istop, *istat); }

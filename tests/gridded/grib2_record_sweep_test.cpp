@@ -127,22 +127,33 @@ TEST_F(Grib2RecordDamage, CutAtEverySectionBoundaryAndWithoutTheEndMarker) {
   EXPECT_EQ(head.rc, -1);
   EXPECT_EQ(head.error, "Inside ReadGrib2Record\nERROR: Ran out of file reading SECT0\n");
 
+  const std::string lengths = grib_get(file, "section1Length,section3Length,section4Length,section5Length,"
+                                             "section6Length,section7Length");
+  int l[6];
+  ASSERT_EQ(std::sscanf(lengths.c_str(), "%d %d %d %d %d %d", &l[0], &l[1], &l[2], &l[3], &l[4], &l[5]), 6);
+  auto walk_texts = [&](int len7) {
+    return "Inside ReadGrib2Record.. Calling FindSectLen\n"
+           "ERROR (FindSectLen): Couldn't find the end of the message\n"
+           "and it doesn't appear to repeat sections.\n"
+           "so it is probably an ASCII / binary bug\n"
+           "Max Sect Lengths: 16 " +
+           std::to_string(l[0]) + " -1 " + std::to_string(l[1]) + " " + std::to_string(l[2]) + " " +
+           std::to_string(l[3]) + " " + std::to_string(l[4]) + " " + std::to_string(len7) + "\n";
+  };
   // "7777" cleared: no section follows section 7 either.
   std::string open = msg;
   open.replace(open.size() - 4, 4, std::string(4, '\0'));
   Outcome o = read_all(open);
   EXPECT_EQ(o.rc, -2);
-  const std::string lengths = grib_get(file, "section1Length,section3Length,section4Length,section5Length,"
-                                             "section6Length,section7Length");
-  int l[6];
-  ASSERT_EQ(std::sscanf(lengths.c_str(), "%d %d %d %d %d %d", &l[0], &l[1], &l[2], &l[3], &l[4], &l[5]), 6);
-  EXPECT_EQ(o.error, "Inside ReadGrib2Record.. Calling FindSectLen\n"
-                     "ERROR (FindSectLen): Couldn't find the end of the message\n"
-                     "and it doesn't appear to repeat sections.\n"
-                     "so it is probably an ASCII / binary bug\n"
-                     "Max Sect Lengths: 16 " +
-                         std::to_string(l[0]) + " -1 " + std::to_string(l[1]) + " " + std::to_string(l[2]) + " " +
-                         std::to_string(l[3]) + " " + std::to_string(l[4]) + " " + std::to_string(l[5]) + "\n");
+  EXPECT_EQ(o.error, walk_texts(l[5]));
+  // Section 7 declared 4 octets longer, over the end marker: no room is left for it.
+  std::string over = msg;
+  const std::size_t at7 = cuts[5];
+  const uint32_t len7 = be32(over, at7) + 4;
+  for (int k = 0; k < 4; ++k) over[at7 + k] = static_cast<char>(len7 >> (24 - 8 * k));
+  o = read_all(over);
+  EXPECT_EQ(o.rc, -2);
+  EXPECT_EQ(o.error, walk_texts(l[5] + 4));
 }
 
 TEST_F(Grib2RecordDamage, EveryOctetSetToThreeValues) {
