@@ -118,6 +118,59 @@ int32_t pk_c7_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_
                const int32_t* ia, const int32_t* nxy, const int32_t* nov, const int32_t* lbit, const int32_t* lx,
                const int32_t* l3264b, int32_t* ncount, int32_t* ier);
 
+/* The section writers of pk_g2pav_, for a message built step by step at the
+ * caller's cursor (LOCN, IPOS). Each returns 0, or 1 on a fatal failure with
+ * the code in IER and ISEVERE 2 (pk_sect7_ returns 0 with ISEVERE 1 for a
+ * warning). pk_sect0_ starts a message (NEW = 1: all ND5 words cleared, the
+ * cursor of octet 9 set in LOCN0_9/IPOS0_9) or reopens it before "7777"
+ * (octets 13-16 cleared through LOCN0_9/IPOS0_9); pk_sect1_ writes only when
+ * NEW = 1; pk_sect2_ writes the local-use groups of IDAT and RDAT, EXISTS 1
+ * when it wrote a section; pk_sect5_ writes placeholders for the width
+ * (LOCN5_20/IPOS5_20) and for complex packing's octets 32-49
+ * (LOCN5_32/IPOS5_32), which pk_sect7_ fills; pk_sect7_ packs IA by option
+ * IPKOPT (1, 2 simple; 3, 4 complex, missing points holding MISSP and MISSS);
+ * pk_sect8_ writes "7777". IS6 and NS6 of pk_sect7_ are not read. */
+int32_t pk_sect0_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_t* is0, const int32_t* ns0,
+                  const int32_t* inew, const int32_t* iedition, const int32_t* l3264b, int32_t* locn, int32_t* ipos,
+                  int32_t* locn0_9, int32_t* ipos0_9, int32_t* ier, int32_t* isevere);
+int32_t pk_sect1_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_t* is1, const int32_t* ns1,
+                  const int32_t* inew, const int32_t* l3264b, int32_t* locn, int32_t* ipos, int32_t* ier,
+                  int32_t* isevere);
+int32_t pk_sect2_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, const float* rdat, const int32_t* nrdat,
+                  const int32_t* idat, const int32_t* nidat, const int32_t* l3264b, int32_t* locn, int32_t* ipos,
+                  int32_t* exists, int32_t* ier, int32_t* isevere);
+int32_t pk_sect3_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_t* is3, const int32_t* ns3,
+                  const int32_t* ipkopt, const int32_t* l3264b, int32_t* locn, int32_t* ipos, int32_t* ier,
+                  int32_t* isevere);
+int32_t pk_sect4_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_t* is4, const int32_t* ns4,
+                  const int32_t* l3264b, int32_t* locn, int32_t* ipos, int32_t* ier, int32_t* isevere);
+int32_t pk_sect5_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_t* is5, const int32_t* ns5,
+                  const int32_t* mina, const float* xmina, const int32_t* missp, const float* xmissp,
+                  const int32_t* misss, const float* xmisss, const int32_t* l3264b, int32_t* locn, int32_t* ipos,
+                  int32_t* locn5_20, int32_t* ipos5_20, int32_t* locn5_32, int32_t* ipos5_32, int32_t* ier,
+                  int32_t* isevere);
+int32_t pk_sect6_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_t* is6, const int32_t* ns6,
+                  int32_t* ib, const int32_t* nxy, const int32_t* ipkopt, const int32_t* l3264b, int32_t* locn,
+                  int32_t* ipos, int32_t* ier, int32_t* isevere);
+int32_t pk_sect7_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, int32_t* is7, const int32_t* ns7,
+                  int32_t* ia, const int32_t* nxy, int32_t* is5, const int32_t* ns5, const int32_t* is6,
+                  const int32_t* ns6, const int32_t* inc, const int32_t* minpk, const int32_t* missp,
+                  const int32_t* misss, const int32_t* ipkopt, const int32_t* locn5_20, const int32_t* ipos5_20,
+                  const int32_t* locn5_32, const int32_t* ipos5_32, int32_t* jmax, int32_t* jmin, int32_t* lbit,
+                  int32_t* nov, int32_t* misslx, int32_t* newbox, int32_t* newboxp, const int32_t* l3264b,
+                  int32_t* locn, int32_t* ipos, int32_t* ier, int32_t* isevere);
+int32_t pk_sect8_(const int32_t* kfildo, int32_t* ipack, const int32_t* nd5, const int32_t* l3264b, int32_t* locn,
+                  int32_t* ipos, int32_t* ier, int32_t* isevere);
+
+/* One local-use group scaled: JS2(NVAL) times the integer power 10^ID (ID
+ * from 0 to 9; beyond, the nearer bound) less their minimum MINA, in place;
+ * or AS2(NVAL) times 10.0^ID in single precision less their minimum RMINA,
+ * rounded (halves away from zero) into JS2. IB, the binary scale factor, is
+ * not applied: the layout has none. Differences beyond 2^31 - 1 saturate. */
+void prep_sect2_int_(int32_t* js2, const int32_t* nval, const int32_t* ib, const int32_t* id, int32_t* mina);
+void prep_sect2_real_(const float* as2, int32_t* js2, const int32_t* nval, const int32_t* ib, const int32_t* id,
+                      float* rmina);
+
 #ifdef __cplusplus
 }
 #endif

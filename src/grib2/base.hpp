@@ -10,9 +10,15 @@
 // routines in volmar/grib2.h.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace volmar::grib2 {
 
@@ -94,5 +100,105 @@ class BitReader {
   std::int64_t n_;
   std::int64_t off_;
 };
+
+// Words i and i+1 as one 64-bit value, word i in the high half.
+inline std::uint64_t word_pair(const std::uint32_t* w, std::int64_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v;
+    std::memcpy(&v, w + i, sizeof v);
+    return v << 32 | v >> 32;
+  } else {
+    return std::uint64_t{w[i]} << 32 | w[i + 1];
+  }
+}
+
+// Stores the n values of nbit (1..32) bits from bit offset `off` in out.
+// A value is cut from the pair of words it spans, so the values do not wait
+// on one another; the last ones, whose second word may lie past word nwords,
+// read zeros there. The caller bounds the run.
+inline void extract_run(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int32_t nbit,
+                        std::int64_t n, std::uint32_t* out) {
+  const int down = 64 - nbit;
+  // Values starting before the last word have both words inside.
+  std::int64_t inside = (nwords - 1) * 32 - off;
+  inside = inside <= 0 ? 0 : (inside + nbit - 1) / nbit;
+  if (inside > n) inside = n;
+  std::int64_t k = 0;
+  if (nbit == 8 || nbit == 16 || nbit == 32) {
+    // Widths dividing a word: every 32 bits from the cursor on, taken with
+    // one fixed shift from two words, hold 32/nbit whole values.
+    const std::int64_t j0 = off >> 5;
+    const int s = static_cast<int>(off & 31);
+    const std::int64_t per = 32 / nbit;
+    const std::int64_t units = std::max<std::int64_t>(0, std::min(n / per, nwords - 1 - j0));
+    const std::uint32_t* p = w + j0;
+    auto unit = [&](std::int64_t j) { return p[j] << s | (p[j + 1] >> 1) >> (31 - s); };
+    std::int64_t j = 0;
+#if defined(__SSE2__)
+    // Four units at a time.
+    const __m128i left = _mm_cvtsi32_si128(s), right = _mm_cvtsi32_si128(31 - s);
+    auto units4 = [&](std::int64_t at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+      return _mm_or_si128(_mm_sll_epi32(a, left), _mm_srl_epi32(_mm_srli_epi32(b, 1), right));
+    };
+    auto store = [&](std::int64_t at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v); };
+    const __m128i low16 = _mm_set1_epi32(0xFFFF), low8 = _mm_set1_epi32(0xFF);
+    for (; j + 4 <= units; j += 4) {
+      const __m128i u = units4(j);
+      if (nbit == 32) {
+        store(j, u);
+      } else if (nbit == 16) {
+        const __m128i hi = _mm_srli_epi32(u, 16), lo = _mm_and_si128(u, low16);
+        store(2 * j, _mm_unpacklo_epi32(hi, lo));
+        store(2 * j + 4, _mm_unpackhi_epi32(hi, lo));
+      } else {
+        // Octets 3..0 of each unit, then a 4 x 4 transpose.
+        const __m128i b3 = _mm_srli_epi32(u, 24), b2 = _mm_and_si128(_mm_srli_epi32(u, 16), low8),
+                      b1 = _mm_and_si128(_mm_srli_epi32(u, 8), low8), b0 = _mm_and_si128(u, low8);
+        const __m128i t0 = _mm_unpacklo_epi32(b3, b2), t1 = _mm_unpacklo_epi32(b1, b0),
+                      t2 = _mm_unpackhi_epi32(b3, b2), t3 = _mm_unpackhi_epi32(b1, b0);
+        store(4 * j, _mm_unpacklo_epi64(t0, t1));
+        store(4 * j + 4, _mm_unpackhi_epi64(t0, t1));
+        store(4 * j + 8, _mm_unpacklo_epi64(t2, t3));
+        store(4 * j + 12, _mm_unpackhi_epi64(t2, t3));
+      }
+    }
+#endif
+    if (nbit == 32) {
+      for (; j < units; ++j) out[j] = unit(j);
+    } else if (nbit == 16) {
+      for (; j < units; ++j) {
+        const std::uint32_t u = unit(j);
+        out[2 * j] = u >> 16;
+        out[2 * j + 1] = u & 0xFFFFu;
+      }
+    } else {
+      for (; j < units; ++j) {
+        const std::uint32_t u = unit(j);
+        out[4 * j] = u >> 24;
+        out[4 * j + 1] = u >> 16 & 0xFFu;
+        out[4 * j + 2] = u >> 8 & 0xFFu;
+        out[4 * j + 3] = u & 0xFFu;
+      }
+    }
+    k = units * per;
+  } else if (nbit <= 16) {
+    // At least 33 bits of a pair follow any cursor in its first word: two values.
+    const std::int32_t two = 2 * nbit;
+    for (std::int64_t o = off; k + 1 < inside; k += 2, o += two) {
+      const std::uint64_t v = word_pair(w, o >> 5) << (o & 31);
+      out[k] = static_cast<std::uint32_t>(v >> down);
+      out[k + 1] = static_cast<std::uint32_t>((v << nbit) >> down);
+    }
+  }
+  for (std::int64_t o = off + k * nbit; k < inside; ++k, o += nbit)
+    out[k] = static_cast<std::uint32_t>((word_pair(w, o >> 5) << (o & 31)) >> down);
+  for (std::int64_t o = off + k * nbit; k < n; ++k, o += nbit) {
+    const std::int64_t i = o >> 5;
+    const std::uint64_t pair = std::uint64_t{w[i]} << 32 | (i + 1 < nwords ? w[i + 1] : 0);
+    out[k] = static_cast<std::uint32_t>((pair << (o & 31)) >> down);
+  }
+}
 
 }  // namespace volmar::grib2

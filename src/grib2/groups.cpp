@@ -9,6 +9,7 @@
 #include "volmar/grib2_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace volmar::grib2 {
@@ -23,8 +24,13 @@ struct Range {
   bool empty() const { return lo == kBig; }
   // Widened by value v at position k; `later` moves the position on ties.
   void add(std::int64_t v, std::int64_t k, bool later) {
-    if (v < lo || (later && v == lo)) lo = v, lo_at = k;
-    if (v > hi || (later && v == hi)) hi = v, hi_at = k;
+    // Masks rather than branches: on a rough field either way is a guess.
+    const std::int64_t low = -static_cast<std::int64_t>(v < lo || (later && v == lo));
+    const std::int64_t high = -static_cast<std::int64_t>(v > hi || (later && v == hi));
+    lo = (v & low) | (lo & ~low);
+    lo_at = (k & low) | (lo_at & ~low);
+    hi = (v & high) | (hi & ~high);
+    hi_at = (k & high) | (hi_at & ~high);
   }
 };
 
@@ -48,6 +54,7 @@ class Former {
     lminpk_ = lminpk;
     lx_ = 0;
     kstart_ = 1;
+    run_first_ = run_last_ = 0;
     // The first group A.
     std::int64_t nenda = std::min(lminpk, nxy_);
     if (nxy_ - nenda <= lminpk / 2) {
@@ -117,6 +124,15 @@ class Former {
     while (k < nxy_ && (same(k + 1, first) || (skip_missing && missing_(k)))) ++k;
     return k;
   }
+  // run_end(first, false), remembering the last run: a later start inside
+  // it ends where it ends.
+  std::int64_t run_end_cached(std::int64_t first) {
+    if (first < run_first_ || first > run_last_) {
+      run_first_ = first;
+      run_last_ = run_end(first, false);
+    }
+    return run_last_;
+  }
   bool fits(const Range& r, std::int32_t bits) const {
     return r.empty() || r.hi - r.lo < (std::int64_t{1} << bits) - lmiss_;
   }
@@ -126,16 +142,17 @@ class Former {
       w = management_ == 2 ? 2 : 0;
       return true;
     }
-    for (w = from; w <= 30; ++w)
-      if (fits(r, w)) return true;
-    return false;
+    // fits(r, w) holds from the bit width of the range plus the codes kept free on.
+    const auto need = static_cast<std::int32_t>(std::bit_width(static_cast<std::uint64_t>(r.hi - r.lo + lmiss_)));
+    w = std::max(from, need);
+    return w <= 30;
   }
   bool start_b() {
     mstart_ = ktotal_ + 1;
     b_ = Range{};
     nendb_ = 1;
     ibitb_ = 0;
-    if (management_ == 0 && mstart_ < nxy_) nendb_ = run_end(mstart_, false);
+    if (management_ == 0 && mstart_ < nxy_) nendb_ = run_end_cached(mstart_);
     return grow_b();
   }
   bool grow_b() {
@@ -192,6 +209,7 @@ class Former {
   std::int64_t lminpk_ = 1, kstart_ = 1, ktotal_ = 0, kounta_ = 0, kountb_ = 0, mstart_ = 1, nendb_ = 1;
   Range a_, b_;
   std::int32_t ibita_ = 0, ibitb_ = 0, lx_ = 0;
+  std::int64_t run_first_ = 0, run_last_ = 0;
 };
 
 template <typename Missing>

@@ -43,11 +43,13 @@ std::int32_t fill_octet(MessageCursor m, std::int32_t& ier) {
 }
 
 std::int32_t pk_smple(MessageCursor m, const std::int32_t* ia, std::int32_t nval, std::int32_t& ibit,
-                      std::int32_t& ier) {
+                      std::int32_t& ier, std::int32_t top) {
   ier = 0;
   ibit = 0;
-  std::int32_t top = 0;
-  for (std::int64_t k = 0; k < nval; ++k) top = std::max(top, ia[k]);
+  if (top < 0) {
+    top = 0;
+    for (std::int64_t k = 0; k < nval; ++k) top = std::max(top, ia[k]);
+  }
   if (top > 0) {
     if (top >= (1 << 30)) return fail(ier, 706);
     ibit = width_of(top);
@@ -100,6 +102,13 @@ std::int32_t pk_cmplx(MessageCursor m, std::int32_t* ia, std::int32_t nxy, const
     assert(w >= 0 && w <= 30);
     if (management == 2 && w <= 1) return fail(ier, 711);
     const std::int32_t primary = static_cast<std::int32_t>((std::int64_t{1} << w) - 1);
+    if (management == 0) {
+      // No missing values: every point less the reference.
+      const std::int32_t ref = g.jmin[k];
+      for (std::int64_t i = at; i < at + n; ++i) ia[i] -= ref;
+      at += n;
+      continue;
+    }
     for (std::int64_t i = at; i < at + n; ++i) {
       std::uint8_t state = kPresent;
       if (c.mask != nullptr) {

@@ -22,8 +22,9 @@ std::int32_t fill_octet(MessageCursor m, std::int32_t& ier);
 
 // The nval values of ia with the smallest common width (0 when none is above
 // 0), then zero bits to the next octet. 0, or 1 with 706 or the bit writer's code.
+// `top`, when not -1, is the largest of the values, known to the caller.
 std::int32_t pk_smple(MessageCursor m, const std::int32_t* ia, std::int32_t nval, std::int32_t& ibit,
-                      std::int32_t& ier);
+                      std::int32_t& ier, std::int32_t top = -1);
 
 // The lowest bit of each ib(0..nxy-1), then zero bits to the next octet; 605 when they do not fit.
 std::int32_t pk_bmap(MessageCursor m, const std::int32_t* ib, std::int32_t nxy, std::int32_t& ier);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "grib2/base.hpp"
 
@@ -58,17 +61,41 @@ std::int32_t second_order_clean(std::int32_t* ia, std::int32_t nxy, std::int32_t
   if (nxy < 3) return 0;  // no second difference to pack
   s.first = ia[0];
   s.second = ia[1];
-  for (std::int64_t k = 0; k + 1 < nxy; ++k)
-    if (std::int64_t{ia[k + 1]} - ia[k] > kRise) return 0;
-  auto d2 = [ia](std::int64_t k) { return std::int64_t{ia[k + 2]} - 2 * std::int64_t{ia[k + 1]} + ia[k]; };
-  auto all = [](std::int64_t) { return true; };
+  // One pass over blocks of minpk points: the rises between neighbours, the
+  // range of the second differences, and each complete block's range of the
+  // values and of the second differences (starting at the same points).
+  const std::int64_t n = nxy;
+  const std::int64_t value_blocks = n / minpk, second_blocks = (n - 2) / minpk;
+  std::int64_t value_sum = 0, second_sum = 0;
   std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
-  for (std::int64_t k = 0; k + 2 < nxy; ++k) {
-    lo = std::min(lo, d2(k));
-    hi = std::max(hi, d2(k));
+  for (std::int64_t b = 0, from = 0; from < n; ++b, from += minpk) {
+    const std::int64_t to = std::min(from + minpk, n);
+    // Block ranges start from the bounds of an empty group, as mean_block_range's do.
+    std::int64_t vlo = k2p30 + 1, vhi = -(k2p30 + 1), dlo = k2p30 + 1, dhi = -(k2p30 + 1);
+    for (std::int64_t k = from; k < to; ++k) {
+      const std::int64_t v = ia[k];
+      vlo = std::min(vlo, v);
+      vhi = std::max(vhi, v);
+      if (k + 2 < n) {
+        const std::int64_t next = ia[k + 1];
+        if (next - v > kRise) return 0;
+        const std::int64_t d = std::int64_t{ia[k + 2]} - 2 * next + v;
+        dlo = std::min(dlo, d);
+        dhi = std::max(dhi, d);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+      } else if (k + 1 < n && std::int64_t{ia[k + 1]} - v > kRise) {
+        return 0;
+      }
+    }
+    if (b < value_blocks && vhi >= vlo) value_sum += vhi - vlo;
+    if (b < second_blocks && dhi >= dlo) second_sum += dhi - dlo;
   }
-  const float values = mean_block_range(nxy, minpk, [ia](std::int64_t k) { return std::int64_t{ia[k]}; }, all);
-  const float seconds = mean_block_range(nxy - 2, minpk, d2, all);
+  auto mean = [](std::int64_t sum, std::int64_t blocks) {
+    return blocks == 0 ? 99999.0f : static_cast<float>(sum) / static_cast<float>(blocks);
+  };
+  const float values = mean(value_sum, value_blocks);
+  const float seconds = mean(second_sum, second_blocks);
   // Second differences that span 30 bits or more would not pack: then 5.2.
   if (seconds >= values || hi - lo >= k2p30) return 0;
   s.minimum = static_cast<std::int32_t>(lo);
@@ -234,10 +261,117 @@ bool present_at(const Prepared& out, std::int64_t k) {
   return out.mask.empty() || out.mask[static_cast<std::size_t>(k)] == kPresent;
 }
 
+// The first n values of the caller's field into a, if still to be copied.
+void take_source(FieldToPack& f, std::int64_t n) {
+  if (f.source == nullptr) return;
+  std::copy(f.source, f.source + n, f.a);
+  f.source = nullptr;
+}
+
+// The field times 10^D (read from `from`, stored in to) and its minimum,
+// the first of equal values kept as a sequential minimum keeps it (so the
+// sign of a zero minimum is that of the first zero). Stops at the first
+// value that is not finite: its index, or n.
+std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float ten, bool times, float& lo) {
+  lo = std::numeric_limits<float>::infinity();
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  __m128 low = _mm_set1_ps(lo);
+  const __m128 t = _mm_set1_ps(times ? ten : 1.0f);
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  for (; k + 4 <= n; k += 4) {
+    const __m128 x = _mm_loadu_ps(from + k);
+    const __m128i e = _mm_and_si128(_mm_castps_si128(x), exponent);
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, exponent))) != 0) break;
+    const __m128 y = _mm_mul_ps(x, t);  // times 1 leaves a finite value as it is
+    _mm_storeu_ps(to + k, y);
+    low = _mm_min_ps(low, y);
+  }
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, low);
+  for (float v : lanes) lo = std::min(lo, v);
+#endif
+  for (; k < n; ++k) {
+    if (!std::isfinite(from[k])) break;
+    to[k] = times ? from[k] * ten : from[k];
+    lo = std::min(lo, to[k]);
+  }
+  if (lo == 0.0f) {
+    for (std::int64_t i = 0; i < k; ++i)
+      if (to[i] == 0.0f) {
+        lo = to[i];
+        break;
+      }
+  }
+  return k;
+}
+
+// (v - xmina) x 2^-E to the nearest integer, halves up, for a field of
+// values at least xmina; stops at the first result beyond 2^30 (or not a
+// number): its index, or n. `top` is the largest integer stored.
+std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, float xmina, float two, bool times,
+                          std::int32_t& top) {
+  // v is at least 0 and at most 2^30, so truncation and the exact remainder
+  // give the nearest integer with halves away from zero.
+  std::int64_t k = 0;
+  std::int32_t hi = 0;
+#if defined(__SSE2__)
+  const __m128 m = _mm_set1_ps(xmina), t = _mm_set1_ps(two), limit = _mm_set1_ps(static_cast<float>(k2p30)),
+               half = _mm_set1_ps(0.5f);
+  __m128i high = _mm_setzero_si128();
+  for (; k + 4 <= n; k += 4) {
+    __m128 v = _mm_sub_ps(_mm_loadu_ps(a + k), m);
+    if (times) v = _mm_mul_ps(v, t);
+    if (_mm_movemask_ps(_mm_cmple_ps(v, limit)) != 0xF) break;
+    const __m128i r = _mm_cvttps_epi32(v);
+    const __m128 up = _mm_cmpge_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(r)), half);
+    const __m128i q = _mm_sub_epi32(r, _mm_castps_si128(up));  // the mask is -1 where a half or more remains
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ia + k), q);
+    const __m128i more = _mm_cmpgt_epi32(q, high);
+    high = _mm_or_si128(_mm_and_si128(more, q), _mm_andnot_si128(more, high));
+  }
+  alignas(16) std::int32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), high);
+  for (std::int32_t v : lanes) hi = std::max(hi, v);
+#endif
+  for (; k < n; ++k) {
+    float v = a[k] - xmina;
+    if (times) v *= two;
+    if (!(v <= static_cast<float>(k2p30))) break;
+    std::int32_t r = static_cast<std::int32_t>(v);
+    r += v - static_cast<float>(r) >= 0.5f ? 1 : 0;
+    ia[k] = r;
+    hi = std::max(hi, r);
+  }
+  top = hi;
+  return k;
+}
+
 // Scaling of a real field: x 10^D, less the minimum, x 2^-E, to the nearest integer.
 std::int32_t scale_real(FieldToPack& f, Prepared& out, std::int32_t& ier) {
   const std::int64_t n = out.nval;
   const float ten = f.id != 0 ? std::pow(10.0f, static_cast<float>(f.id)) : 1.0f;
+  const float two = f.ie != 0 ? std::ldexp(1.0f, -f.ie) : 1.0f;
+  if (out.mask.empty()) {
+    // Every point present: two tight passes, the copy of the caller's field
+    // made by the first.
+    const std::int64_t nxy = std::int64_t{f.nx} * f.ny;
+    const float* from = f.source != nullptr ? f.source : f.a;
+    float lo;
+    const std::int64_t done = scale_by_ten(from, f.a, n, ten, f.id != 0, lo);
+    if (f.source != nullptr) {
+      // What the pass did not reach stays as the caller gave it.
+      std::copy(f.source + done, f.source + nxy, f.a + done);
+      f.source = nullptr;
+    }
+    if (done < n) return fail(ier, 921);
+    out.xmina = std::isfinite(lo) ? lo : 0.0f;
+    std::int32_t top = 0;
+    if (round_scaled(f.a, f.ia, n, out.xmina, two, f.ie != 0, top) < n) return fail(ier, 920);
+    out.top = n > 0 ? top : -1;
+    return 0;
+  }
+  take_source(f, n);
   float lo = std::numeric_limits<float>::infinity();
   for (std::int64_t k = 0; k < n; ++k) {
     if (!present_at(out, k)) continue;
@@ -246,21 +380,6 @@ std::int32_t scale_real(FieldToPack& f, Prepared& out, std::int32_t& ier) {
     lo = std::min(lo, f.a[k]);
   }
   out.xmina = std::isfinite(lo) ? lo : 0.0f;
-  const float two = f.ie != 0 ? std::ldexp(1.0f, -f.ie) : 1.0f;
-  if (out.mask.empty()) {
-    // Every point present: one tight pass. v is at least 0 and at most 2^30,
-    // so truncation and the exact remainder give the nearest integer with
-    // halves away from zero.
-    for (std::int64_t k = 0; k < n; ++k) {
-      float v = f.a[k] - out.xmina;
-      if (f.ie != 0) v *= two;
-      if (!(v <= static_cast<float>(k2p30))) return fail(ier, 920);
-      std::int32_t r = static_cast<std::int32_t>(v);
-      r += v - static_cast<float>(r) >= 0.5f ? 1 : 0;
-      f.ia[k] = r;
-    }
-    return 0;
-  }
   for (std::int64_t k = 0; k < n; ++k) {
     if (!present_at(out, k)) {
       f.ia[k] = to_int_round(out.mask[static_cast<std::size_t>(k)] == kPrimaryMissing ? f.xmissp : f.xmisss);
@@ -417,6 +536,26 @@ std::int32_t prepr(FieldToPack& f, Prepared& out, std::int32_t& ier, const Trace
   const std::int64_t nxy = std::int64_t{f.nx} * f.ny;
   const bool real = is5[20] == 0;
   bool jmissp = false, jmisss = false;
+  // Only the scaling of a simple-packed field without missing values reads
+  // the caller's field on its way into a. A complex-packed field that no
+  // step reads before its rows are turned is copied with every other row
+  // reversed; every other path copies it first.
+  const bool turned_on_copy =
+      real && complex_template(is5[9]) && f.iclean == 1 && f.ibitmap != 1 && f.source != nullptr;
+  if (turned_on_copy) {
+    for (std::int64_t j = 0; j < f.ny; ++j) {
+      const float* from = f.source + j * f.nx;
+      float* to = f.a + j * f.nx;
+      if (j % 2 == 0) {
+        std::copy(from, from + f.nx, to);
+      } else {
+        std::reverse_copy(from, from + f.nx, to);
+      }
+    }
+    f.source = nullptr;
+  } else if (!real || f.iclean != 1 || is5[9] != 0) {
+    take_source(f, nxy);
+  }
   try {
     if (real) {
       map_field(f.a, f, nxy, f.xmissp, trace);
@@ -432,7 +571,7 @@ std::int32_t prepr(FieldToPack& f, Prepared& out, std::int32_t& ier, const Trace
   if (out.nval > 0) {
     if (complex_template(is5[9])) {
       if (real) {
-        reverse_alternate_rows(f.a, f.nx, f.ny);
+        if (!turned_on_copy) reverse_alternate_rows(f.a, f.nx, f.ny);
       } else {
         reverse_alternate_rows(f.ia, f.nx, f.ny);
       }

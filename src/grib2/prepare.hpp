@@ -43,6 +43,10 @@ struct FieldToPack {
   float xmissp, xmisss;
   std::int32_t minpk;
   std::int32_t* iwork;  // NX x NY integers of work storage
+  // The caller's real field when it is still to be copied into a (nullptr:
+  // a holds it); the preparation copies it, or scales it on the way, and
+  // clears this.
+  const float* source = nullptr;
 };
 
 struct Prepared {
@@ -51,6 +55,7 @@ struct Prepared {
   float xmina = 0.0f;       // minimum of the scaled real field
   std::int32_t ipkopt = 0;  // packing option 1-4
   std::int32_t numoctet = 0;
+  std::int32_t top = -1;    // largest scaled integer of a field without missing values; -1 unknown
   // One state per point when the field holds missing values; empty otherwise.
   std::vector<std::uint8_t> mask;
 };

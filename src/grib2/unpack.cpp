@@ -1,12 +1,64 @@
 // Bitmap and simple unpacking.
 #include "grib2/unpack.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "grib2/base.hpp"
 #include "volmar/grib2_decoder.h"
 
 namespace volmar::grib2 {
+
+namespace {
+
+// Values cut and scaled at a time.
+constexpr std::int64_t kChunk = 512;
+
+// y = x + R, (x + R)/10^D as (x + R)*rs, x*2^E + R or (x*2^E + R)*rs in
+// single precision for scaling 0 to 3, for m values of nbit bits.
+template <int Iscal>
+void scale_loop(const std::uint32_t* x, std::int64_t m, std::int32_t nbit, float ref, float scal2, float rs,
+                float* y) {
+  std::int64_t k = 0;
+#if defined(__SSE2__)
+  if (nbit < 32) {
+    // Below 2^31 the signed conversion gives the same floats.
+    const __m128 r = _mm_set1_ps(ref), s2 = _mm_set1_ps(scal2), s10 = _mm_set1_ps(rs);
+    for (; k + 4 <= m; k += 4) {
+      __m128 v = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k)));
+      if constexpr (Iscal == 0) v = _mm_add_ps(v, r);
+      if constexpr (Iscal == 1) v = _mm_mul_ps(_mm_add_ps(v, r), s10);
+      if constexpr (Iscal == 2) v = _mm_add_ps(_mm_mul_ps(v, s2), r);
+      if constexpr (Iscal == 3) v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(v, s2), r), s10);
+      _mm_storeu_ps(y + k, v);
+    }
+  }
+#else
+  (void)nbit;
+#endif
+  for (; k < m; ++k) {
+    const float v = static_cast<float>(x[k]);
+    if constexpr (Iscal == 0) y[k] = v + ref;
+    if constexpr (Iscal == 1) y[k] = (v + ref) * rs;
+    if constexpr (Iscal == 2) y[k] = v * scal2 + ref;
+    if constexpr (Iscal == 3) y[k] = (v * scal2 + ref) * rs;
+  }
+}
+
+void scale_values(const std::uint32_t* x, std::int64_t m, std::int32_t nbit, std::int32_t iscal, float ref,
+                  float scal2, float rs, float* y) {
+  switch (iscal) {
+    case 0: scale_loop<0>(x, m, nbit, ref, scal2, rs, y); break;
+    case 1: scale_loop<1>(x, m, nbit, ref, scal2, rs, y); break;
+    case 2: scale_loop<2>(x, m, nbit, ref, scal2, rs, y); break;
+    default: scale_loop<3>(x, m, nbit, ref, scal2, rs, y); break;
+  }
+}
+
+}  // namespace
 
 Scaling scaling(std::int32_t d, std::int32_t e) {
   Scaling s{};
@@ -72,62 +124,41 @@ std::int32_t unpklxbm(const std::int32_t* ipack, std::int32_t ndx, std::int32_t&
     return 1;
   }
   const float rs = 1.0f / scal10;
-  BitReader in(ipack, ndx, need > 0 ? bit_offset(locn, ipos) : 0);
-  auto value = [&]() -> float {
-    const float x = static_cast<float>(in.get(nbit));
-    switch (iscal) {
-      case 0: return x + ref;
-      case 1: return (x + ref) * rs;
-      case 2: return x * scal2 + ref;
-      default: return (x * scal2 + ref) * rs;
+  const auto* w = reinterpret_cast<const std::uint32_t*>(ipack);
+  std::int64_t off = need > 0 ? bit_offset(locn, ipos) : 0;
+  // The values go through a small buffer: cut from the words, then scaled
+  // in one loop per scaling.
+  std::uint32_t x[kChunk];
+  float y[kChunk];
+  const std::int64_t count = ibitmap == 0 ? n : present;
+  auto chunk = [&](std::int64_t m, float* out) {
+    if (nbit > 0) {
+      extract_run(w, ndx, off, nbit, m, x);
+      off += std::int64_t{nbit} * m;
+    } else {
+      std::fill_n(x, m, 0u);
     }
+    scale_values(x, m, nbit, iscal, ref, scal2, rs, out);
   };
   if (ibitmap == 0) {
-    // One loop per scaling, the bits streamed from a 64-bit buffer.
-    auto run = [&](auto scale) {
-      std::int64_t k = 0;
-      if (nbit > 0 && nbit <= 32 && need > 0) {
-        const auto* w = reinterpret_cast<const std::uint32_t*>(ipack);
-        const std::int64_t off = in.offset();
-        std::int64_t word = off >> 5;
-        std::uint64_t buf = std::uint64_t{w[word]} << (32 + (off & 31));  // unread bits at the top
-        int have = 32 - static_cast<int>(off & 31);
-        ++word;
-        for (; k < n; ++k) {
-          if (have < nbit) {
-            // The bit test above keeps every word a value needs inside the array.
-            const std::uint64_t next = word < ndx ? w[word] : 0;
-            buf |= next << (32 - have);
-            have += 32;
-            ++word;
-          }
-          const auto x = static_cast<std::uint32_t>(buf >> (64 - nbit));
-          buf <<= nbit;
-          have -= nbit;
-          a[k] = scale(static_cast<float>(x));
-        }
-        in.skip(std::int64_t{nbit} * n);
-      } else {
-        for (; k < n; ++k) a[k] = scale(0.0f);
-      }
-    };
-    switch (iscal) {
-      case 0: run([&](float x) { return x + ref; }); break;
-      case 1: run([&](float x) { return (x + ref) * rs; }); break;
-      case 2: run([&](float x) { return x * scal2 + ref; }); break;
-      default: run([&](float x) { return (x * scal2 + ref) * rs; }); break;
-    }
+    for (std::int64_t k = 0; k < count; k += kChunk) chunk(std::min(kChunk, count - k), a + k);
   } else {
-    std::int64_t out = 0;
+    std::int64_t out = 0, left = count, taken = 0, have = 0;
     for (std::int64_t k = 0; k < n; ++k) {
       if (ibmp[k] != 0) {
-        a[out++] = value();
+        if (taken == have) {
+          have = std::min(kChunk, left);
+          left -= have;
+          taken = 0;
+          chunk(have, y);
+        }
+        a[out++] = y[taken++];
       } else if (!clean) {
         a[out++] = fmiss;
       }
     }
   }
-  if (need > 0) set_cursor(in.offset(), locn, ipos);
+  if (need > 0) set_cursor(off, locn, ipos);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "gridded/probe.hpp"
 #include "gridded_support.hpp"
 #include "support/capture.hpp"
+#include "support/files.hpp"
 #include "support/temp_dir.hpp"
 #include "volmar/grib2_meta.h"
 #include "volmar/probe.h"
@@ -21,15 +22,9 @@
 namespace {
 
 using volmar_test::captured_stdout;
+using volmar_test::slurp;
 using volmar_test::take_error_text;
 using volmar_test::TempDir;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // One decoded field on a latitude/longitude grid from (30 N, 100 W), cells of
 // `d` degrees; by default 4 x 3 cells holding 10 * row + column.
