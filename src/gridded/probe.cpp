@@ -299,11 +299,11 @@ std::vector<std::string_view> split_fields(std::string_view line) {
   return fields;
 }
 
-// A decimal real in the C locale, the whole field.
+// A decimal real in the C locale, the whole field ("inf" and "nan" are none).
 bool read_real(std::string_view field, double& value) {
   if (!field.empty() && field[0] == '+') field.remove_prefix(1);
   auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-  return ec == std::errc() && end == field.data() + field.size();
+  return ec == std::errc() && end == field.data() + field.size() && std::isfinite(value);
 }
 
 void append_point(Point** pnts, size_t* NumPnts, char*** labels, double lat, double lon, std::string_view label) {
