@@ -50,6 +50,12 @@ typedef struct {
   LatLon uprt;
 } userType;
 
+/* Prints every field of usr->inName at the points. is and meta come prepared
+ * by IS_Init and MetaInit. 0; -1 input not opened; -2 no points or a bad point
+ * file; -3 a record failed; -4 a grid cannot be mapped; -5 the output cannot
+ * be used (name too short, the input or the point file itself, not opened). */
+int GRIB2Probe(const userType* usr, IS_dataType* is, grib_MetaData* meta);
+
 /* Appends the points of pntFile ("label lat lon" or "lat lon" lines; blanks
  * and commas separate; empty lines and lines starting "#" skipped) to the
  * C-heap lists *pnts and *labels of *NumPnts entries. 0; -1 with error text,

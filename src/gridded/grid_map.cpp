@@ -178,6 +178,9 @@ extern "C" void myCll2xy(const myMaparam* map, double lat, double lon, double* x
   }
   // Into the grid's span; the seam of a full circle comes out left of column 1.
   double east = east_edge(*map);
+  // A longitude many turns away (or not finite) first comes within one turn:
+  // stepping by 360 would never reach the span.
+  if (!(std::fabs(lon - map->lon1) <= 720)) lon = map->lon1 + std::fmod(lon - map->lon1, 360.0);
   while (lon < map->lon1) lon += 360;
   while (lon > east) lon -= 360;
   *y = (lat - map->lat1) / per_cell(map->lat1, map->latN, map->Ny, map->Dy) + 1;

@@ -1,5 +1,5 @@
-// The point probe's layouts: values of one field at latitude/longitude points,
-// at grid cells or at every cell, weather cells as text, and the point file.
+// The point probe: every field of a GRIB file at latitude/longitude points, at
+// grid cells or at every cell, in two layouts; weather cells as text; point files.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "gridded/grid_export.hpp"
 #include "gridded/probe.hpp"
 #include "gridded/support.hpp"
 #include "platform/os.hpp"
 #include "platform/uio.hpp"
+#include "volmar/grib2_meta.h"
+#include "volmar/grib2_reader.h"
 #include "volmar/grib2_scan.h"
 #include "volmar/grib_text.h"
 #include "volmar/probe.h"
@@ -296,11 +299,11 @@ std::vector<std::string_view> split_fields(std::string_view line) {
   return fields;
 }
 
-// A decimal real in the C locale, the whole field.
+// A decimal real in the C locale, the whole field ("inf" and "nan" are none).
 bool read_real(std::string_view field, double& value) {
   if (!field.empty() && field[0] == '+') field.remove_prefix(1);
   auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-  return ec == std::errc() && end == field.data() + field.size();
+  return ec == std::errc() && end == field.data() + field.size() && std::isfinite(value);
 }
 
 void append_point(Point** pnts, size_t* NumPnts, char*** labels, double lat, double lon, std::string_view label) {
@@ -347,4 +350,126 @@ extern "C" int ReadPntFile(const char* pntFile, Point** pnts, size_t* NumPnts, c
   std::free(buffer);
   std::fclose(fp);
   return result;
+}
+
+namespace volmar::gridded {
+namespace {
+
+// What the probe holds while it runs: the files it opened, the points and
+// labels, the grid. Released however the probe ends.
+struct ProbeRun {
+  std::FILE* in = nullptr;
+  bool own_in = false;
+  std::FILE* out = nullptr;
+  bool own_out = false;
+  Point* pnts = nullptr;
+  size_t numPnts = 0;
+  char** labels = nullptr;
+  double* grid = nullptr;
+  uint32_t gridLen = 0;
+  ~ProbeRun() {
+    for (size_t i = 0; i < numPnts; ++i) std::free(labels[i]);
+    std::free(labels);
+    std::free(pnts);
+    std::free(grid);
+    if (own_in) std::fclose(in);
+    if (own_out) std::fclose(out);
+  }
+};
+
+// Whether the stream has a character left (put back for the reader).
+bool has_next(std::FILE* fp) {
+  int c = std::fgetc(fp);
+  if (c == EOF) return false;
+  std::ungetc(c, fp);
+  return true;
+}
+
+bool same_file(const std::string& a, const char* b) {
+  return b && platform::file_identity(a).same_file(platform::file_identity(b));
+}
+
+// Opens the output: outName with "prb" for its last three characters, never
+// the input or the point file; standard output without a name. 0 or -5.
+int open_output(const userType& usr, ProbeRun& run) {
+  if (!usr.outName) {
+    run.out = stdout;
+    return 0;
+  }
+  std::string name = export_name(usr.outName, "prb");
+  if (name.empty()) return -5;
+  if (!same_file(name, usr.inName) && !same_file(name, usr.pntFile)) run.out = std::fopen(name.c_str(), "wt");
+  if (!run.out) {
+    errSprintf("ERROR: Problems opening %s for write.", name.c_str());
+    return -5;
+  }
+  run.own_out = true;
+  return 0;
+}
+
+}  // namespace
+}  // namespace volmar::gridded
+
+extern "C" int GRIB2Probe(const userType* usr, IS_dataType* is, grib_MetaData* meta) {
+  ProbeRun run;
+  if (usr->inName) {
+    run.in = std::fopen(usr->inName, "rb");
+    if (!run.in) {
+      errSprintf("Problems opening %s for read\n", usr->inName);
+      return -1;
+    }
+    run.own_in = true;
+  } else {
+    run.in = stdin;
+  }
+  if (usr->pnt.f_valid) {
+    append_point(&run.pnts, &run.numPnts, &run.labels, usr->pnt.Y, usr->pnt.X,
+                 volmar::platform::format_c_locale("(%f,%f)", usr->pnt.Y, usr->pnt.X));
+  }
+  if (usr->pntFile && ReadPntFile(usr->pntFile, &run.pnts, &run.numPnts, &run.labels) != 0) {
+    preErrSprintf("ERROR: In call to ReadPntFile.\n");
+    return -2;
+  }
+  if (run.numPnts == 0 && usr->f_cellsAll != 2) {
+    errSprintf("ERROR: -pnt was not initialized.\n");
+    return -2;
+  }
+  if (int rc = open_output(*usr, run); rc != 0) return rc;
+
+  const bool perPoint = usr->f_pntStyle != 0 || usr->f_cellsAll == 2;
+  int8_t f_surface = usr->f_pntStyle == 2 && usr->f_surface == 0 ? 1 : usr->f_surface;
+  auto print = [&](uint8_t f_label, const myMaparam* map, double missing) {
+    if (perPoint) {
+      GRIB2ProbeStyle1(f_label, run.out, run.grid, run.gridLen, usr, run.numPnts, run.pnts, run.labels, meta, map,
+                       missing, f_surface, usr->f_cellsAll);
+    } else {
+      GRIB2ProbeStyle0(f_label, run.out, run.grid, run.gridLen, usr, run.numPnts, run.pnts, run.labels, meta, map,
+                       missing, f_surface);
+    }
+  };
+  print(1, nullptr, 0);
+
+  int32_t f_endMsg = 1;
+  int subgNum = 0;
+  LatLon lwlf = usr->lwlf, uprt = usr->uprt;
+  // A message with fields left is read from memory even at the end of the file.
+  while (f_endMsg == 0 || has_next(run.in)) {
+    if (ReadGrib2Record(run.in, usr->f_unit, &run.grid, &run.gridLen, meta, is, subgNum, usr->majEarth,
+                        usr->minEarth, usr->f_SimpleVer, &f_endMsg, &lwlf, &uprt) != 0) {
+      preErrSprintf("ERROR: In call to ReadGrib2Record.\n");
+      MetaFree(meta);
+      return -3;
+    }
+    subgNum = f_endMsg == 1 ? 0 : subgNum + 1;
+    if (GDSValid(&meta->gds) != 0) {
+      preErrSprintf("ERROR: Sect3 was not Valid.\n");
+      MetaFree(meta);
+      return -4;
+    }
+    myMaparam map;
+    SetMapParam(&map, &meta->gds);
+    print(0, &map, probe_missing(meta->gridAttrib));
+    MetaFree(meta);
+  }
+  return 0;
 }

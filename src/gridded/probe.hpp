@@ -1,4 +1,4 @@
-// The point probe's pieces for its driver and tests.
+// The point probe's helpers shared by its driver and tests.
 #pragma once
 
 #include "volmar/gridded_records.h"

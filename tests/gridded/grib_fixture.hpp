@@ -62,6 +62,18 @@ inline std::string make_grib1(const TempDir& dir, const std::string& name, const
   return out;
 }
 
+// Writes <dir>/<name>: the GRIB1 message at `grib1` turned into edition 2 by
+// ecCodes (its grid, earth, bitmap and values kept), with the tables the
+// reader accepts.
+inline std::string grib1_to_grib2(const TempDir& dir, const std::string& grib1, const std::string& name) {
+  std::string out = (dir / name).string();
+  std::string msg =
+      run_output("grib_set -s edition=2,tablesVersion=2,localTablesVersion=0,centre=7,subCentre=0 " + grib1 + " " +
+                 out + " 2>&1");
+  EXPECT_EQ(msg, "") << name;
+  return out;
+}
+
 struct Point {
   double lat, lon, value;
 };

@@ -1,9 +1,11 @@
 // Export files of a grid (rasters read back with Python's struct, headers and
 // control files against PROJ, GrADS and hand-counted lines, the projection
 // script's text) and the resampling onto a latitude/longitude raster, on
-// records built here and on ecCodes-made GRIB1 records read by the reader.
+// records built here and on ecCodes-made GRIB1 and GRIB2 records read by the
+// readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "support/temp_dir.hpp"
 #include "volmar/grib1.h"
 #include "volmar/grib2_meta.h"
+#include "volmar/grib2_reader.h"
 #include "volmar/grid_export.h"
 
 namespace {
@@ -669,42 +672,51 @@ TEST(GribInterpFloat, Refusals) {
 
 namespace {
 
-// ---- ecCodes-made GRIB1 records, read through the edition-1 reader -----------------------
+// ---- ecCodes-made records of both editions: GRIB1 through the edition-1 reader, the same
+// messages turned into GRIB2 by ecCodes through the record reader ----------------------------
 
 using volmar_test::grib_get;
 using volmar_test::grib_points;
 using volmar_test::make_grib1;
 using volmar_test::Point;
 
-// One edition-1 record: the reader's metadata and its grid (scan order 0100).
-struct Grib1Field {
+// One record: the reader's metadata and its grid (scan order 0100); edition 1 through
+// ReadGrib1Record, edition 2 through ReadGrib2Record.
+struct GribField {
   grib_MetaData meta;
   IS_dataType IS;
   double* grid = nullptr;
   uint32_t gridLen = 0;
   int rc = -100;
   std::string error;
-  explicit Grib1Field(const std::string& path) {
+  GribField(const std::string& path, int edition) {
     MetaInit(&meta);
     IS_Init(&IS);
     if (std::FILE* fp = std::fopen(path.c_str(), "rb")) {
-      char wmo[81];
-      int32_t sect0[4];
-      uint32_t gribLen, wmoLen;
-      int version;
-      rc = ReadSECT0(fp, 80, 40, wmo, sect0, &gribLen, &wmoLen, &version, 0);
-      if (rc >= 0) rc = ReadGrib1Record(fp, 0, &grid, &gridLen, &meta, &IS, sect0, gribLen, 0, 0);
+      if (edition == 1) {
+        char wmo[81];
+        int32_t sect0[4];
+        uint32_t gribLen, wmoLen;
+        int version;
+        rc = ReadSECT0(fp, 80, 40, wmo, sect0, &gribLen, &wmoLen, &version, 0);
+        if (rc >= 0) rc = ReadGrib1Record(fp, 0, &grid, &gridLen, &meta, &IS, sect0, gribLen, 0, 0);
+      } else {
+        int32_t f_endMsg = 1;
+        LatLon lwlf{-100, 0}, uprt{-100, 0};
+        rc = ReadGrib2Record(fp, 0, &grid, &gridLen, &meta, &IS, 0, 0, 0, 1, &f_endMsg, &lwlf, &uprt);
+        if (rc == 0 && meta.GribVersion != 2) rc = -200;
+      }
       std::fclose(fp);
     }
     error = take_error_text();
   }
-  ~Grib1Field() {
+  ~GribField() {
     MetaFree(&meta);
     IS_Free(&IS);
     std::free(grid);
   }
-  Grib1Field(const Grib1Field&) = delete;
-  Grib1Field& operator=(const Grib1Field&) = delete;
+  GribField(const GribField&) = delete;
+  GribField& operator=(const GribField&) = delete;
 };
 
 // "set values={...};" of a list.
@@ -727,81 +739,122 @@ std::string as_float(double v) {
 
 double key(const std::string& path, const std::string& name) { return std::stod(grib_get(path, name)); }
 
-constexpr const char* kSphere1 = " +R=6367470 +units=m";  // the sphere of edition 1
+// PROJ parameters with each {key} replaced by the message's value (grib_get).
+std::string with_keys(const std::string& path, std::string plane) {
+  for (std::size_t at; (at = plane.find('{')) != std::string::npos;) {
+    std::size_t end = plane.find('}', at);
+    plane.replace(at, end - at + 1, grib_get(path, plane.substr(at + 1, end - at - 1)));
+  }
+  return plane;
+}
 
-class Grib1Export : public testing::Test {
+// The sphere of edition 1 (shapeOfTheEarth 0 once turned into edition 2).
+constexpr const char* kSphere1 = " +R=6367470 +units=m";
+
+// Each check on the edition-1 message made from ecCodes' GRIB1 sample and on that message
+// turned into GRIB2.
+class GribExport : public testing::TestWithParam<int> {
  protected:
   TempDir dir{"volmar_export_"};
+  int edition() const { return GetParam(); }
+  // The message of these grib_filter rules in this test's edition, at <dir>/<name>.
+  std::string make(const std::string& name, const std::string& rules, const std::string& sample = "GRIB1.tmpl") {
+    std::string one = make_grib1(dir, edition() == 1 ? name : name + "1", rules, sample);
+    return edition() == 1 ? one : volmar_test::grib1_to_grib2(dir, one, name);
+  }
 };
 
-TEST_F(Grib1Export, LatLonRecordScannedFromTheNorthRasterHeaderGradsAndResampledOntoItself) {
-  // 5 x 4 cells of 0.5 degree, rows from the north (the sample's scan), one missing value.
+INSTANTIATE_TEST_SUITE_P(Editions, GribExport, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& e) { return "Grib" + std::to_string(e.param); });
+
+TEST_P(GribExport, LatLonRecordWithABitmapRasterHeaderGradsAndResampledOntoItself) {
+  // 5 x 4 cells of 0.5 degree, one missing value. Edition 1 scans rows from the north (the
+  // sample's scan); edition 2 from the south, the only scan its reader takes.
   const int Nx = 5, Ny = 4, kMissingAt = 7;
+  const bool north = edition() == 1;
   std::vector<double> v;
   for (int k = 0; k < Nx * Ny; ++k)
     v.push_back(k == kMissingAt ? 9999 : std::round(1000 * (10 * std::sin(0.7 * k) + 0.37 * k)) / 1000);
-  std::string path = make_grib1(
-      dir, "f.grb",
-      "set centre=7; set table2Version=2; set indicatorOfParameter=11; set Ni=5; set Nj=4;"
-      "set latitudeOfFirstGridPointInDegrees=40; set longitudeOfFirstGridPointInDegrees=-100;"
-      "set latitudeOfLastGridPointInDegrees=38.5; set longitudeOfLastGridPointInDegrees=-98;"
-      "set iDirectionIncrementInDegrees=0.5; set jDirectionIncrementInDegrees=0.5;"
-      "set bitsPerValue=24; set decimalScaleFactor=3; set bitmapPresent=1; set missingValue=9999;" +
+  std::string path = make(
+      "f.grb",
+      std::string("set centre=7; set table2Version=2; set indicatorOfParameter=11; set Ni=5; set Nj=4;"
+                  "set dataDate=20090101; set dataTime=600; set indicatorOfUnitOfTimeRange=1; set P1=6;") +
+          (north ? "set latitudeOfFirstGridPointInDegrees=40; set latitudeOfLastGridPointInDegrees=38.5;"
+                 : "set jScansPositively=1; set latitudeOfFirstGridPointInDegrees=38.5;"
+                   "set latitudeOfLastGridPointInDegrees=40;") +
+          "set longitudeOfFirstGridPointInDegrees=-100; set longitudeOfLastGridPointInDegrees=-98;"
+          "set iDirectionIncrementInDegrees=0.5; set jDirectionIncrementInDegrees=0.5;"
+          "set bitsPerValue=24; set decimalScaleFactor=3; set bitmapPresent=1; set missingValue=9999;" +
           values_rule(v));
-  Grib1Field f(path);
+  GribField f(path, edition());
   ASSERT_EQ(f.rc, 0) << f.error;
-  ASSERT_EQ(grib_get(path, "jScansPositively"), "0");
-  // The raster from the north is the message's own order; the missing cell is the reader's 9999.
+  ASSERT_EQ(grib_get(path, "jScansPositively"), north ? "0" : "1");
+  ASSERT_EQ(grib_get(path, "bitmapPresent"), "1");
+  // The raster written from the north: grib_get_data's points row by row from the north; the
+  // missing cell is the reader's 9999.
   std::vector<Point> points = grib_points(path, "-m 9999");
   ASSERT_EQ(points.size(), v.size());
+  std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.lat > b.lat; });
   std::vector<std::string> want;
   double lo = INFINITY, hi = -INFINITY;
   for (const Point& p : points) {
     want.push_back(as_float(std::floor(p.value * 1000 + 0.5) / 1000));  // 3 decimals
     if (p.value != 9999) lo = std::fmin(lo, p.value), hi = std::fmax(hi, p.value);
   }
-  EXPECT_EQ(want[kMissingAt], "9999");
+  const int missingAt = static_cast<int>(std::find(want.begin(), want.end(), "9999") - want.begin());
+  EXPECT_EQ(missingAt, north ? kMissingAt : (Ny - 1 - kMissingAt / Nx) * Nx + kMissingAt % Nx);
   std::string name = (dir / "f.grb").string();
   std::string err = captured_stderr([&] {
     EXPECT_EQ(gribWriteFloat(name.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 0, 1, 3, 1, 0), 0);
   });
   EXPECT_EQ(err, "");  // GrADS takes a lat/lon grid as it is: no warning
   EXPECT_EQ(read_floats(dir / "f.flt", true), want);
-  // Placed by its south-west cell: the last row's latitude (grib_get), half a cell out.
-  double d = key(path, "iDirectionIncrementInDegrees");
-  char hdr[256];
-  std::snprintf(hdr, sizeof hdr,
-                "ncols %d\nnrows %d\ncellsize %f\nxllcorner %f\nyllcorner %f\nnodata_value 9999.000000\n"
-                "byteorder msbfirst\n",
-                static_cast<int>(key(path, "Ni")), static_cast<int>(key(path, "Nj")), d,
-                key(path, "longitudeOfFirstGridPointInDegrees") - d / 2,
-                key(path, "latitudeOfLastGridPointInDegrees") - d / 2);
-  EXPECT_EQ(slurp(dir / "f.hdr"), hdr);
+  // Placed by its south-west cell: the southern row's latitude (grib_get), half a cell out.
+  // The message's own longitude (GRIB2: 0 .. 360).
+  double d = key(path, "iDirectionIncrementInDegrees"), lon1 = key(path, "longitudeOfFirstGridPointInDegrees");
+  double south =
+      std::fmin(key(path, "latitudeOfFirstGridPointInDegrees"), key(path, "latitudeOfLastGridPointInDegrees"));
+  auto header = [&](double west, const char* order) {
+    char hdr[256];
+    std::snprintf(hdr, sizeof hdr,
+                  "ncols %d\nnrows %d\ncellsize %f\nxllcorner %f\nyllcorner %f\nnodata_value 9999.000000\n"
+                  "byteorder %s\n",
+                  static_cast<int>(key(path, "Ni")), static_cast<int>(key(path, "Nj")), d, west - d / 2,
+                  south - d / 2, order);
+    return std::string(hdr);
+  };
+  EXPECT_EQ(slurp(dir / "f.hdr"), header(lon1, "msbfirst"));
   // GrADS reads the raster through the control file: the same counts, range, undefined value and axes.
   char stat[256];
   std::snprintf(stat, sizeof stat,
                 "Sizes = 5 4 20\nUndef count = 1  Valid count = 19\nMin, Max = %g %g\nundef 9999\n"
-                "xdef 5 linear -100 0.5\nydef 4 linear 38.5 0.5\n",
-                static_cast<double>(static_cast<float>(lo)), static_cast<double>(static_cast<float>(hi)));
+                "xdef 5 linear %g 0.5\nydef 4 linear %g 0.5\n",
+                static_cast<double>(static_cast<float>(lo)), static_cast<double>(static_cast<float>(hi)), lon1, south);
   EXPECT_EQ(grads_stat(dir, (dir / "f.ctl").string(), f.meta.element), stat);
+  // Its time: edition 1 the forecast's (the validity time), edition 2 the reference time, by Python.
+  std::string date = grib_get(path, edition() == 1 ? "validityDate" : "dataDate");
+  std::string time = grib_get(path, edition() == 1 ? "validityTime" : "dataTime");
+  std::string tdef = run_output("python3 -c \"import datetime,sys; print(datetime.datetime.strptime("
+                                "sys.argv[1] + sys.argv[2].zfill(4), '%Y%m%d%H%M').strftime("
+                                "'TDEF 1 LINEAR %H:%MZ%d%b%Y 1MN'))\" " + date + " " + time);
+  ASSERT_EQ(tdef, edition() == 1 ? "TDEF 1 LINEAR 12:00Z01Jan2009 1MN\n" : "TDEF 1 LINEAR 06:00Z01Jan2009 1MN\n");
+  EXPECT_NE(slurp(dir / "f.ctl").find(tdef), std::string::npos) << slurp(dir / "f.ctl");
 
-  // Resampled onto itself (nearest): the same cells and the same header.
+  // Resampled onto itself (nearest): the same cells and the same header, longitudes from -180.
   std::string again = (dir / "r.xyz").string();
   ASSERT_EQ(gribInterpFloat(again.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 0, 0, 3, 0, 0, 1), 0);
   EXPECT_EQ(read_floats(dir / "r.flt", false), want);
-  std::string lsb = hdr;
-  lsb.replace(lsb.find("msbfirst"), 8, "lsbfirst");
-  EXPECT_EQ(slurp(dir / "r.hdr"), lsb);
+  EXPECT_EQ(slurp(dir / "r.hdr"), header(lon1 > 180 ? lon1 - 360 : lon1, "lsbfirst"));
   // Bilinear: every cell below the north row and west of the east column comes back within
   // rounding; the missing cell stays missing (cells next to it may go either way).
   ASSERT_EQ(gribInterpFloat(again.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 0, 0, 3, 0, 0, 0), 0);
   std::vector<std::string> got = read_floats(dir / "r.flt", false);
   ASSERT_EQ(got.size(), want.size());
-  const int mx = kMissingAt % Nx, my = kMissingAt / Nx;
+  const int mx = missingAt % Nx, my = missingAt / Nx;
   for (int row = 1; row < Ny; ++row)
     for (int col = 0; col < Nx - 1; ++col) {
       int k = row * Nx + col;
-      if (k == kMissingAt) {
+      if (k == missingAt) {
         EXPECT_EQ(got[k], "9999");
       } else if (std::abs(col - mx) > 1 || std::abs(row - my) > 1) {
         EXPECT_NEAR(std::stod(got[k]), std::stod(want[k]), 1.5e-3) << row << " " << col;
@@ -809,7 +862,7 @@ TEST_F(Grib1Export, LatLonRecordScannedFromTheNorthRasterHeaderGradsAndResampled
     }
 }
 
-TEST_F(Grib1Export, ProjectedRecordsHeadersAgreeWithProjOnTheirKeys) {
+TEST_P(GribExport, ProjectedRecordsHeadersAgreeWithProjOnTheirKeys) {
   struct Case {
     const char* what;
     std::string rules;
@@ -848,15 +901,9 @@ TEST_F(Grib1Export, ProjectedRecordsHeadersAgreeWithProjOnTheirKeys) {
     SCOPED_TRACE(c.what);
     std::vector<double> v;
     for (int k = 0; k < c.points; ++k) v.push_back(k * 1.5);
-    std::string path = make_grib1(dir, "m.grb", c.rules + k0100 + values_rule(v), c.sample);
-    auto fill = [&](std::string plane) {
-      for (std::size_t at; (at = plane.find('{')) != std::string::npos;) {
-        std::size_t end = plane.find('}', at);
-        plane.replace(at, end - at + 1, grib_get(path, plane.substr(at + 1, end - at - 1)));
-      }
-      return plane + kSphere1;
-    };
-    Grib1Field f(path);
+    std::string path = make("m.grb", c.rules + k0100 + values_rule(v), c.sample);
+    auto fill = [&](const std::string& plane) { return with_keys(path, plane) + kSphere1; };
+    GribField f(path, edition());
     ASSERT_EQ(f.rc, 0) << f.error;
     ASSERT_EQ(gribWriteFloat(path.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 64, 0, 1, 0, 0), 0)
         << take_error_text();
@@ -872,43 +919,61 @@ TEST_F(Grib1Export, ProjectedRecordsHeadersAgreeWithProjOnTheirKeys) {
   }
 }
 
-TEST_F(Grib1Export, LambertRecordResampledAgainstAPythonBilinearOverGribGetData) {
+TEST_P(GribExport, ProjectedRecordsResampledAgainstAPythonBilinearOverGribGetData) {
   const int Nx = 12, Ny = 10;
+  struct Case {
+    const char* what;
+    std::string rules;
+    std::string plane;  // with the message's keys put in below
+    const char *dxKey, *dyKey;
+    int inside, outside;  // at least so many target cells inside and outside the grid
+  };
+  const Case cases[] = {
+      {"Lambert",
+       "set gridType=\"lambert\"; set Nx=12; set Ny=10; set Latin1InDegrees=25; set Latin2InDegrees=50;"
+       "set LoVInDegrees=265; set DxInMetres=40000; set DyInMetres=40000;",
+       "+proj=lcc +lat_1={Latin1InDegrees} +lat_2={Latin2InDegrees} +lat_0={Latin1InDegrees} +lon_0={LoVInDegrees}",
+       "DxInMetres", "DyInMetres", 60, 20},
+      // The last point where PROJ puts cell (12, 10) on the cylinder true at 20.
+      {"Mercator",
+       "set gridType=\"mercator\"; set Ni=12; set Nj=10; set LaDInDegrees=20; set DiInMetres=40000;"
+       "set DjInMetres=40000; set latitudeOfLastGridPointInDegrees=32.94;"
+       "set longitudeOfLastGridPointInDegrees=254.213;",
+       "+proj=merc +lat_ts={LaDInDegrees} +lon_0=0", "DiInMetres", "DjInMetres", 60, 0},
+  };
   // Not bilinear within a cell (x squared), so the weights are checked, not only the corners.
   std::vector<double> v;
   for (int y = 0; y < Ny; ++y)
     for (int x = 0; x < Nx; ++x) v.push_back(100 + 3 * x + 2 * y + 0.5 * x * y - 0.2 * x * x);
-  std::string path = make_grib1(
-      dir, "l.grb",
-      "set gridType=\"lambert\"; set Nx=12; set Ny=10; set Latin1InDegrees=25; set Latin2InDegrees=50;"
-      "set LoVInDegrees=265; set DxInMetres=40000; set DyInMetres=40000; set scanningMode=64;"
-      "set latitudeOfFirstGridPointInDegrees=30; set longitudeOfFirstGridPointInDegrees=250;"
-      "set bitsPerValue=24; set decimalScaleFactor=3;" +
-          values_rule(v));
-  Grib1Field f(path);
-  ASSERT_EQ(f.rc, 0) << f.error;
-  std::string name = (dir / "l.xyz").string();
-  ASSERT_EQ(gribInterpFloat(name.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 64, 0, 3, 0, 0, 0), 0)
-      << take_error_text();
-  std::string hdr = slurp(dir / "l.hdr");
-  int ncols = static_cast<int>(header_value(hdr, "ncols")), nrows = static_cast<int>(header_value(hdr, "nrows"));
-  double size = header_value(hdr, "cellsize");
-  double lon0 = header_value(hdr, "xllcorner") + size / 2, lat0 = header_value(hdr, "yllcorner") + size / 2;
-  // The target cells where the header puts them, rows from the south.
-  std::string targets = (dir / "targets").string();
-  {
-    std::ofstream t(targets);
-    for (int row = 0; row < nrows; ++row)
-      for (int col = 0; col < ncols; ++col) t << pair_text(lon0 + col * size, lat0 + row * size) << "\n";
-  }
-  // Python: the message's points and the targets in the cone's plane (PROJ), then bilinear weights
-  // on the lattice of the first point and DxInMetres; "out" off the lattice, "edge" on its last row
-  // or column.
-  std::string plane = "+proj=lcc +lat_1=" + grib_get(path, "Latin1InDegrees") +
-                      " +lat_2=" + grib_get(path, "Latin2InDegrees") + " +lat_0=" + grib_get(path, "Latin1InDegrees") +
-                      " +lon_0=" + grib_get(path, "LoVInDegrees") + kSphere1;
-  std::string script = (dir / "bilinear.py").string();
-  std::ofstream(script) << R"py(import sys
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = make("l.grb", c.rules +
+                                         "set scanningMode=64; set latitudeOfFirstGridPointInDegrees=30;"
+                                         "set longitudeOfFirstGridPointInDegrees=250; set bitsPerValue=24;"
+                                         "set decimalScaleFactor=3;" +
+                                         values_rule(v));
+    GribField f(path, edition());
+    ASSERT_EQ(f.rc, 0) << f.error;
+    std::string name = (dir / "l.xyz").string();
+    ASSERT_EQ(gribInterpFloat(name.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 64, 0, 3, 0, 0, 0), 0)
+        << take_error_text();
+    std::string hdr = slurp(dir / "l.hdr");
+    int ncols = static_cast<int>(header_value(hdr, "ncols")), nrows = static_cast<int>(header_value(hdr, "nrows"));
+    double size = header_value(hdr, "cellsize");
+    double lon0 = header_value(hdr, "xllcorner") + size / 2, lat0 = header_value(hdr, "yllcorner") + size / 2;
+    // The target cells where the header puts them, rows from the south.
+    std::string targets = (dir / "targets").string();
+    {
+      std::ofstream t(targets);
+      for (int row = 0; row < nrows; ++row)
+        for (int col = 0; col < ncols; ++col) t << pair_text(lon0 + col * size, lat0 + row * size) << "\n";
+    }
+    // Python: the message's points and the targets in the grid's plane (PROJ), then bilinear weights
+    // on the lattice of the first point and the message's Dx; "out" off the lattice, "edge" on its last row
+    // or column.
+    std::string plane = with_keys(path, c.plane) + kSphere1;
+    std::string script = (dir / "bilinear.py").string();
+    std::ofstream(script) << R"py(import sys
 grid = [tuple(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
 nx, ny, dx, dy = int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
 x0, y0 = grid[0][0], grid[0][1]
@@ -926,34 +991,35 @@ for l in open(sys.argv[2]):
     t2 = (1 - fx) * v[(b + 1) * nx + a] + fx * v[(b + 1) * nx + a + 1]
     print("%.6f" % (t1 + fy * (t2 - t1)))
 )py";
-  std::string gridxy = (dir / "grid.xy").string(), targetxy = (dir / "targets.xy").string();
-  run_output("grib_get_data -L '%.6f %.6f' -F '%.10g' " + path + " | tail -n +2 | proj -r -f %.6f " + plane + " > " +
-             gridxy);
-  run_output("proj -f %.6f " + plane + " " + targets + " > " + targetxy);
-  std::istringstream py(run_output("python3 " + script + " " + gridxy + " " + targetxy + " " + std::to_string(Nx) +
-                                   " " + std::to_string(Ny) + " " + grib_get(path, "DxInMetres") + " " +
-                                   grib_get(path, "DyInMetres")));
-  std::vector<std::string> want;
-  for (std::string w; py >> w;) want.push_back(w);
-  std::vector<std::string> got = read_floats(dir / "l.flt", false);
-  ASSERT_EQ(want.size(), static_cast<std::size_t>(ncols * nrows));
-  ASSERT_EQ(got.size(), want.size());
-  int inside = 0, outside = 0;
-  for (std::size_t k = 0; k < got.size(); ++k) {
-    if (want[k] == "edge") continue;
-    if (want[k] == "out") {
-      EXPECT_EQ(got[k], "9999") << k;  // unmanaged, 9999 outside the range
-      ++outside;
-    } else {
-      EXPECT_NEAR(std::stod(got[k]), std::stod(want[k]), 1.5e-3) << k;
-      ++inside;
+    std::string gridxy = (dir / "grid.xy").string(), targetxy = (dir / "targets.xy").string();
+    run_output("grib_get_data -L '%.6f %.6f' -F '%.10g' " + path + " | tail -n +2 | proj -r -f %.6f " + plane + " > " +
+               gridxy);
+    run_output("proj -f %.6f " + plane + " " + targets + " > " + targetxy);
+    std::istringstream py(run_output("python3 " + script + " " + gridxy + " " + targetxy + " " + std::to_string(Nx) +
+                                     " " + std::to_string(Ny) + " " + grib_get(path, c.dxKey) + " " +
+                                     grib_get(path, c.dyKey)));
+    std::vector<std::string> want;
+    for (std::string w; py >> w;) want.push_back(w);
+    std::vector<std::string> got = read_floats(dir / "l.flt", false);
+    ASSERT_EQ(want.size(), static_cast<std::size_t>(ncols * nrows));
+    ASSERT_EQ(got.size(), want.size());
+    int inside = 0, outside = 0;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      if (want[k] == "edge") continue;
+      if (want[k] == "out") {
+        EXPECT_EQ(got[k], "9999") << k;  // unmanaged, 9999 outside the range
+        ++outside;
+      } else {
+        EXPECT_NEAR(std::stod(got[k]), std::stod(want[k]), 1.5e-3) << k;
+        ++inside;
+      }
     }
+    EXPECT_GT(inside, c.inside);
+    EXPECT_GE(outside, c.outside);
   }
-  EXPECT_GT(inside, 60);
-  EXPECT_GT(outside, 20);
 }
 
-TEST_F(Grib1Export, PolarRecordRoundThePoleKeepsItsCap) {
+TEST_P(GribExport, PolarRecordRoundThePoleKeepsItsCap) {
   // 9 x 9 cells of 300 km round the pole: cell (1, 1) four cells south-west of it (PROJ).
   std::istringstream in(run_output("echo '-1200000 -1200000' | invproj -f %.6f +proj=stere +lat_0=90 +lat_ts=60 "
                                    "+lon_0=-105" + std::string(kSphere1)));
@@ -967,8 +1033,8 @@ TEST_F(Grib1Export, PolarRecordRoundThePoleKeepsItsCap) {
                 "set orientationOfTheGridInDegrees=255; set latitudeOfFirstGridPointInDegrees=%.3f;"
                 "set longitudeOfFirstGridPointInDegrees=%.3f;",
                 lat1, lon1 + 360);
-  std::string path = make_grib1(dir, "p.grb", rules + values_rule(v), "polar_stereographic_sfc_grib1.tmpl");
-  Grib1Field f(path);
+  std::string path = make("p.grb", rules + values_rule(v), "polar_stereographic_sfc_grib1.tmpl");
+  GribField f(path, edition());
   ASSERT_EQ(f.rc, 0) << f.error;
   std::string name = (dir / "p.xyz").string();
   ASSERT_EQ(gribInterpFloat(name.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 0, 0, 1, 0, 0, 1), 0)
@@ -993,20 +1059,21 @@ TEST_F(Grib1Export, PolarRecordRoundThePoleKeepsItsCap) {
 
 namespace {
 
-// ---- ecCodes-made GRIB2 grid definitions, parsed into the metadata record -----------------
+// ---- ecCodes-made GRIB2 messages of its own grid forms, through the record reader ----------
 
 class Grib2Export : public testing::Test {
  protected:
   TempDir dir{"volmar_export2_"};
 };
 
-TEST_F(Grib2Export, HeadersOfParsedDefinitionsAgreeWithGribGetAndProj) {
+TEST_F(Grib2Export, GridsOfEditionTwoRasterWithABitmapAndHeadersAgreeWithGribGetAndProj) {
   struct Case {
     const char* what;
     const char* keys;
     int n;
     const char* sample;
     std::string gridPlane, scriptPlane;  // "" for a lat/lon grid
+    const char* dxKey;
   };
   const std::string sphere = " +R=6371229 +units=m";  // shapeOfTheEarth 6
   const Case cases[] = {
@@ -1014,44 +1081,61 @@ TEST_F(Grib2Export, HeadersOfParsedDefinitionsAgreeWithGribGetAndProj) {
        "Nx=5,Ny=4,LaDInDegrees=60,orientationOfTheGridInDegrees=255,DxInMetres=50000,DyInMetres=50000,"
        "latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=240",
        20, "polar_stereographic_sfc_grib2.tmpl", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105",
-       "+proj=stere +lat_0=90 +lat_ts=90 +lon_0=-105"},
+       "+proj=stere +lat_0=90 +lat_ts=90 +lon_0=-105", "DxInMetres"},
       {"Lambert 30/50, Dx at 50",
        "gridType=lambert,Nx=5,Ny=4,Latin1InDegrees=30,Latin2InDegrees=50,LaDInDegrees=50,LoVInDegrees=265,"
        "DxInMetres=40000,DyInMetres=40000,latitudeOfFirstGridPointInDegrees=20,"
        "longitudeOfFirstGridPointInDegrees=240,latitudeOfSouthernPoleInDegrees=-90,"
        "longitudeOfSouthernPoleInDegrees=0",
        20, "GRIB2.tmpl", "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=30 +lon_0=-95",
-       "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=30 +lon_0=-95"},
+       "+proj=lcc +lat_1=30 +lat_2=50 +lat_0=30 +lon_0=-95", "DxInMetres"},
+      {"Mercator, true at 20",
+       "gridType=mercator,Ni=4,Nj=3,LaDInDegrees=20,DiInMetres=100000,DjInMetres=100000,"
+       "latitudeOfFirstGridPointInDegrees=10,longitudeOfFirstGridPointInDegrees=100,"
+       "latitudeOfLastGridPointInDegrees=11.8,longitudeOfLastGridPointInDegrees=102.8",
+       12, "GRIB2.tmpl", "+proj=merc +lat_ts=20 +lon_0=0", "+proj=merc +lat_ts=20 +lon_0=0", "DiInMetres"},
       {"lat/lon from 350",
        "Ni=5,Nj=3,latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=350,"
        "latitudeOfLastGridPointInDegrees=31,longitudeOfLastGridPointInDegrees=2,"
        "iDirectionIncrementInDegrees=3,jDirectionIncrementInDegrees=0.5",
-       15, "GRIB2.tmpl", "", ""},
+       15, "GRIB2.tmpl", "", "", "iDirectionIncrementInDegrees"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string path = volmar_test::make_grib2(dir, "f.grib2", c.keys, c.n, c.sample);
-    volmar_test::Sections s = volmar_test::read_sections(path);
-    volmar_test::Meta meta;
-    ASSERT_EQ(meta.parse(s), 0) << take_error_text();
-    std::vector<double> zeros(static_cast<std::size_t>(c.n), 0.0);
+    // Values k * 1.5 behind a bitmap, cell 6 missing.
+    std::string def = volmar_test::make_grib2(dir, "def.grib2", c.keys, 0, c.sample);
+    std::vector<double> v;
+    for (int k = 0; k < c.n; ++k) v.push_back(k == 6 ? 9999 : k * 1.5);
+    std::string path = (dir / "f.grib2").string(), rules = (dir / "f.rules").string();
+    std::ofstream(rules) << "set bitmapPresent=1; set missingValue=9999; set bitsPerValue=16;"
+                         << "set decimalScaleFactor=1;" << values_rule(v) << "\nwrite;\n";
+    ASSERT_EQ(run_output("grib_filter -o " + path + " " + rules + " " + def + " 2>&1"), "");
+    ASSERT_EQ(grib_get(path, "bitmapPresent"), "1");
+    GribField f(path, 2);
+    ASSERT_EQ(f.rc, 0) << f.error;
     std::string name = (dir / "f.grb").string();
-    ASSERT_EQ(gribWriteFloat(name.c_str(), zeros.data(), &meta.m, &meta.m.gridAttrib, 64, 0, 0, 0, 0), 0)
+    ASSERT_EQ(gribWriteFloat(name.c_str(), f.grid, &f.meta, &f.meta.gridAttrib, 64, 0, 1, 0, 0), 0)
         << take_error_text();
+    // The raster from the south is the message's own order: grib_get_data's values, 9999 missing.
+    std::vector<Point> points = grib_points(path, "-m 9999");
+    ASSERT_EQ(points.size(), v.size());
+    std::vector<std::string> want;
+    for (const Point& p : points) want.push_back(as_float(std::floor(p.value * 10 + 0.5) / 10));
+    EXPECT_EQ(want[6], "9999");
+    EXPECT_EQ(read_floats(dir / "f.tlf", false), want);
     std::string text = slurp(dir / "f.hdr");
-    std::vector<Point> points = grib_points(path);
-    ASSERT_EQ(points.size(), zeros.size());
-    const Point& first = points[0];  // cell (1, 1): the sample scans rows northward
+    EXPECT_NE(text.find("nodata_value 9999.000000\n"), std::string::npos) << text;
+    const Point& first = points[0];  // cell (1, 1): rows northward
+    double dx = key(path, c.dxKey);
     if (c.gridPlane.empty()) {
-      double dx = key(path, "iDirectionIncrementInDegrees"), dy = key(path, "jDirectionIncrementInDegrees");
+      double dy = key(path, "jDirectionIncrementInDegrees");
       EXPECT_NEAR(header_value(text, "cellsize"), dx, 1e-6);
       EXPECT_NEAR(header_value(text, "xllcorner"), key(path, "longitudeOfFirstGridPointInDegrees") - dx / 2, 1e-6);
       EXPECT_NEAR(header_value(text, "yllcorner"), first.lat - dx / 2, 1e-6);
       EXPECT_NE(dy, dx);  // one cellsize: both half-cell offsets use the column step
       continue;
     }
-    expect_header(text, proj_header(c.gridPlane + sphere, c.scriptPlane + sphere, first.lat, first.lon,
-                                    key(path, "DxInMetres"), key(path, "DyInMetres")));
+    expect_header(text, proj_header(c.gridPlane + sphere, c.scriptPlane + sphere, first.lat, first.lon, dx, dx));
   }
 }
 

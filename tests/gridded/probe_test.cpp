@@ -13,6 +13,7 @@
 #include "gridded/probe.hpp"
 #include "gridded_support.hpp"
 #include "support/capture.hpp"
+#include "support/files.hpp"
 #include "support/temp_dir.hpp"
 #include "volmar/grib2_meta.h"
 #include "volmar/probe.h"
@@ -21,15 +22,9 @@
 namespace {
 
 using volmar_test::captured_stdout;
+using volmar_test::slurp;
 using volmar_test::take_error_text;
 using volmar_test::TempDir;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // One decoded field on a latitude/longitude grid from (30 N, 100 W), cells of
 // `d` degrees; by default 4 x 3 cells holding 10 * row + column.
@@ -217,6 +212,8 @@ TEST(ProbeValues, NearestCellBilinearAndOffTheGrid) {
       {29.49, -100, 0, "9999.00"},  // further: row 0
       {31.49, -98.51, 0, "22.00"},  // column and row 2.49: cell (2, 2)
       {NAN, -98, 0, "9999.00"},     // no grid coordinate: off the grid
+      {30, 1e20, 0, "9999.00"},     // a longitude no number of turns brings near: off the grid
+      {30, INFINITY, 1, "9999.00"},
       {30.5, -98.5, 1, "17.50"},    // centre of a cell: the mean of 12, 13, 22, 23
       {30.25, -99.75, 1, "13.75"},  // (1 - .25)(.75*11 + .25*12) + .25(.75*21 + .25*22)
       {30, -96.5, 1, "9999.00"},    // bilinear off the grid
@@ -401,6 +398,7 @@ TEST(ReadPntFile, ABadLineFailsWithItsTextKeepingThePointsBeforeIt) {
   const Case cases[] = {
       {"A 31 -98\n40\nB 1 2\n", "ERROR: problems parsing '40'"},       // a single field
       {"A 31 -98\nDenver 39.7\n", "ERROR: problems parsing 'Denver 39.7'"},  // a label where a number goes
+      {"A 31 -98\nB 10 inf\n", "ERROR: problems parsing 'B 10 inf'"},        // not a decimal number
   };
   for (const Case& c : cases) {
     std::string name = (dir / "points.txt").string();
