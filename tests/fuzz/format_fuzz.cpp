@@ -347,7 +347,7 @@ int main(int argc, char** argv) {
   Generator gen(seed);
   const volmar_test::FuzzBudget budget;
   long done = 0;
-  for (; done < inputs && !budget.spent(done); ++done) {
+  for (; done < inputs && !budget.spent(); ++done) {
     std::string s = gen.input();
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
   }

@@ -15,8 +15,8 @@ class FuzzBudget {
     const long seconds = s != nullptr && std::atol(s) > 0 ? std::atol(s) : 90;
     end_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   }
-  // Looks at the clock every 256 inputs.
-  bool spent(long done) const { return done % 256 == 0 && std::chrono::steady_clock::now() >= end_; }
+  // Looks at the clock before every input: one input of the sanitizer build can take milliseconds.
+  bool spent() const { return std::chrono::steady_clock::now() >= end_; }
 
  private:
   std::chrono::steady_clock::time_point end_;

@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   for (const Octets& o : corpus) LLVMFuzzerTestOneInput(o.data(), o.size());
   const volmar_test::FuzzBudget budget;
   long done = 0;
-  for (; done < inputs && !budget.spent(done); ++done) {
+  for (; done < inputs && !budget.spent(); ++done) {
     const Octets o = m.mutate(corpus[m.below(corpus.size())]);
     LLVMFuzzerTestOneInput(o.data(), o.size());
   }
