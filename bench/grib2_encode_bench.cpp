@@ -5,6 +5,9 @@
 // g2clib before timing and must give the field back within its precision.
 // Compare the times of the pairs; the counters give the packed sizes.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern "C" {
 #include <grib2.h>
@@ -177,6 +180,53 @@ void BM_Grib2Encode_Complex2_G2clib(benchmark::State& state) {
   state.counters["octets"] = static_cast<double>(len);
 }
 
+// Peak resident memory of one encoding, measured in a child process so that
+// each case starts from the same state: the child makes its inputs (the field
+// and the caller's arrays), notes its peak, encodes once and notes the peak
+// again. Cases: 0 pk_grib2 5.0, 1 g2clib 5.0, 2 pk_grib2 5.3, 3 g2clib 5.3.
+// The same encodings are checked by the rows above.
+void BM_Grib2Encode_PeakRss(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  auto peak_kib = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<long>(u.ru_maxrss);
+  };
+  long kib[2] = {0, 0};
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      long out[2] = {0, 0};
+      (void)field();
+      if (which % 2 == 0) {
+        Ours m(which == 0 ? 0 : 3, false);
+        out[0] = peak_kib();
+        m.bridge();
+        out[1] = m.ok() ? peak_kib() : -1;
+      } else {
+        std::vector<unsigned char> buf(static_cast<std::size_t>(kN) * 4 + 4096);
+        for (std::size_t k = 0; k < buf.size(); k += 4096) buf[k] = 0;
+        out[0] = peak_kib();
+        g2clib_encode(buf, which == 1 ? 0 : 3);
+        out[1] = peak_kib();
+      }
+      const bool sent = write(fds[1], out, sizeof out) == static_cast<ssize_t>(sizeof out);
+      _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    const bool got = pid > 0 && read(fds[0], kib, sizeof kib) == static_cast<ssize_t>(sizeof kib);
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    if (!got || kib[1] < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the child failed");
+  }
+  state.counters["peak_MB"] = static_cast<double>(kib[1]) / 1024;
+  state.counters["encoder_MB"] = static_cast<double>(kib[1] - kib[0]) / 1024;
+}
+
 // Group formation alone on the scaled field (5.2, every other row reversed)
 // and on its second differences (5.3); the counters give the group count.
 void BM_Grib2PackGp(benchmark::State& state) {
@@ -210,3 +260,4 @@ BENCHMARK(BM_Grib2Encode_Simple16_PkG2pav)->Unit(benchmark::kMillisecond)->Repet
 BENCHMARK(BM_Grib2Encode_Simple16_G2clib)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_Grib2Encode_Complex2_PkGrib2)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_Grib2Encode_Complex2_G2clib)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly();
+BENCHMARK(BM_Grib2Encode_PeakRss)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gridded/grib_message.hpp"
 #include "gridded/support.hpp"
@@ -139,26 +142,69 @@ double decoded(const int32_t* iain, std::size_t k) {
 // out[i] = value i of p * m + b for n values, with the smallest and largest
 // value as ordered integers: integers as they are, a real's bits with the
 // magnitude flipped when negative. The loop has no call and no branch, so the
-// compiler can vectorize it.
-template <bool Integer>
+// compiler can vectorize it. With Stream the doubles bypass the cache (a grid
+// far larger than it): the stores then need not read the lines they fill.
+template <bool Integer, bool Stream>
 __attribute__((optimize("O3"))) void convert_span(const int32_t* p, std::size_t n, double m, double b, double* out,
                                                   int32_t* lo, int32_t* hi) {
   int32_t l = *lo, h = *hi;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int32_t w = p[i];
-    double v;
-    if constexpr (Integer) {
-      v = w;
-    } else {
-      float f;
-      std::memcpy(&f, &w, sizeof f);
-      v = f;
+  std::size_t i = 0;
+  auto scalar = [&](std::size_t end) {
+    for (; i < end; ++i) {
+      const int32_t w = p[i];
+      double v;
+      if constexpr (Integer) {
+        v = w;
+      } else {
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        v = f;
+      }
+      out[i] = v * m + b;
+      const int32_t key = Integer ? w : w ^ ((w >> 31) & 0x7fffffff);
+      l = key < l ? key : l;
+      h = key > h ? key : h;
     }
-    out[i] = v * m + b;
-    const int32_t key = Integer ? w : w ^ ((w >> 31) & 0x7fffffff);
-    l = key < l ? key : l;
-    h = key > h ? key : h;
+  };
+#if defined(__SSE2__)
+  if constexpr (Stream) {
+    scalar(std::min(n, static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(out) >> 3) & 1)));
+    if (n - i >= 4) {
+      const __m128d mm = _mm_set1_pd(m), bb = _mm_set1_pd(b);
+      const __m128i flip = _mm_set1_epi32(0x7fffffff);
+      __m128i vl = _mm_set1_epi32(l), vh = _mm_set1_epi32(h);
+      for (; i + 4 <= n; i += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128d v0, v1;
+        __m128i key;
+        if constexpr (Integer) {
+          v0 = _mm_cvtepi32_pd(w);
+          v1 = _mm_cvtepi32_pd(_mm_unpackhi_epi64(w, w));
+          key = w;
+        } else {
+          const __m128 f = _mm_castsi128_ps(w);
+          v0 = _mm_cvtps_pd(f);
+          v1 = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+          key = _mm_xor_si128(w, _mm_and_si128(_mm_srai_epi32(w, 31), flip));
+        }
+        _mm_stream_pd(out + i, _mm_add_pd(_mm_mul_pd(v0, mm), bb));
+        _mm_stream_pd(out + i + 2, _mm_add_pd(_mm_mul_pd(v1, mm), bb));
+        const __m128i less = _mm_cmplt_epi32(key, vl), more = _mm_cmpgt_epi32(key, vh);
+        vl = _mm_or_si128(_mm_and_si128(less, key), _mm_andnot_si128(less, vl));
+        vh = _mm_or_si128(_mm_and_si128(more, key), _mm_andnot_si128(more, vh));
+      }
+      _mm_sfence();
+      alignas(16) int32_t ls[4], hs[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(ls), vl);
+      _mm_store_si128(reinterpret_cast<__m128i*>(hs), vh);
+      for (int k = 0; k < 4; ++k) {
+        l = std::min(l, ls[k]);
+        h = std::max(h, hs[k]);
+      }
+    }
   }
+#endif
+  scalar(n);
   *lo = l;
   *hi = h;
 }
@@ -174,6 +220,7 @@ struct Cells {
   double min = std::numeric_limits<double>::infinity(), max = -std::numeric_limits<double>::infinity();
   bool found = false;
   int32_t missing = 0;
+  bool stream = false;  // the output bypasses the cache
 
   Cells(const gridAttribType* a, const int32_t* values, double m, double b, sect2_WxType* table)
       : iain(values), unitM(m), unitB(b), wx(table), prim(a->missPrim), sec(a->missSec) {}
@@ -228,7 +275,10 @@ struct Cells {
       // the decoded values as ordered integers (a real's bits made to sort as
       // integers do), which vectorizes; the conversion keeps the order.
       int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
-      convert_span<Integer>(iain + k, n, unitM, unitB, out, &lo, &hi);
+      if (stream)
+        convert_span<Integer, true>(iain + k, n, unitM, unitB, out, &lo, &hi);
+      else
+        convert_span<Integer, false>(iain + k, n, unitM, unitB, out, &lo, &hi);
       auto value = [&](int32_t key) {
         const int32_t raw = Integer ? key : key ^ ((key >> 31) & 0x7fffffff);
         return decoded<Integer>(&raw, 0) * unitM + unitB;
@@ -306,6 +356,8 @@ template <int Mode, bool Integer, bool Weather>
 void expand64(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, const int32_t* iain, double unitM,
               double unitB, int32_t* missCnt, sect2_WxType* wx, int startX, int startY, int subNx, int subNy) {
   Cells<Mode, Integer, Weather> cells(a, iain, unitM, unitB, wx);
+  // A grid of more than half the last-level cache is written around it.
+  cells.stream = std::uint64_t(subNx) * std::uint64_t(subNy) * sizeof(double) > (std::uint64_t{16} << 20);
   each_subgrid_span(
       Nx, Ny, startX, startY, subNx, subNy, [&](std::size_t cell) { out[cell] = cells.outside(); },
       [&](std::size_t cell, std::size_t src, std::size_t n) { cells.put_span(out + cell, src, n); });
@@ -511,6 +563,19 @@ void grow(T** buf, int32_t* count, int32_t want) {
   *count = want;
 }
 
+// Sets n words to zero. The words past a message are mostly still zero from
+// the message before, so each block is looked at first and written only when
+// it is not: reading a block costs about half of writing it.
+__attribute__((optimize("O3"))) void clear_words(int32_t* w, std::size_t n) {
+  constexpr std::size_t kBlock = 1024;
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const std::size_t len = std::min(kBlock, n - at);
+    int32_t any = 0;
+    for (std::size_t k = 0; k < len; ++k) any |= w[at + k];
+    if (any != 0) std::memset(w + at, 0, len * sizeof(int32_t));
+  }
+}
+
 // Reads the message whose section 0 was just read into IS->ipack, measures
 // it and sizes the decoder's buffers; the words end most significant octet first.
 int load_message(FILE* fp, IS_dataType* IS, const int32_t sect0[4], uint32_t gribLen) {
@@ -552,7 +617,7 @@ int load_message(FILE* fp, IS_dataType* IS, const int32_t sect0[4], uint32_t gri
       IS->ipack = static_cast<int32_t*>(c_realloc(IS->ipack, static_cast<std::size_t>(nd2x3) * sizeof(int32_t)));
       IS->ipackLen = nd2x3;
     }
-    std::memset(IS->ipack + nd5, 0, static_cast<std::size_t>(nd2x3 - nd5) * sizeof(int32_t));
+    clear_words(IS->ipack + nd5, static_cast<std::size_t>(nd2x3 - nd5));
     nd5 = nd2x3;
   }
   IS->nd5 = nd5;
