@@ -24,30 +24,24 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "bench_field.hpp"
 #include "volmar/grib2_decoder.h"
 
 namespace {
 
-constexpr std::int32_t kNx = 2345, kNy = 1597, kN = kNx * kNy;
+using volmar_bench::kN;
+using volmar_bench::words_of;
 constexpr float kMissing = 9999.0f;
 
 enum Packing { kSecondOrder, kSecondOrderMissing, kComplex };
 
 bool is_missing_point(std::int32_t i) { return (i * 7919LL) % 100 < 15; }
 
-float value_at(std::int32_t i) {
-  return static_cast<float>(280 + 10 * std::sin(i % kNx / 37.0) * std::cos(i / kNx / 53.0));
-}
+float value_at(std::int32_t i) { return static_cast<float>(volmar_bench::smooth_value(i)); }
 
 std::vector<unsigned char> pack(Packing p) {
   std::vector<float> f(kN);
   for (std::int32_t i = 0; i < kN; ++i) f[i] = p == kSecondOrderMissing && is_missing_point(i) ? kMissing : value_at(i);
-  std::vector<unsigned char> g(static_cast<std::size_t>(kN) * 4 + 4096);
-  g2int sec0[2] = {0, 2}, sec1[13] = {7, 0, 2, 1, 1, 2026, 12, 27, 0, 0, 0, 0, 1};
-  g2int igds[5] = {0, kN, 0, 0, 0};
-  g2int gdt[19] = {6, 0, 0, 0, 0, 0, 0, kNx, kNy, 0, 0, 20000000, 230000000, 48, 69000000, 269000000, 10000,
-                   10000, 64};
-  g2int pdt[15] = {0, 0, 2, 0, 96, 0, 0, 1, 6, 1, 0, 0, 255, 0, 0};
   std::uint32_t missing_bits;
   std::memcpy(&missing_bits, &kMissing, 4);
   // ref, E, D, bits, type, splitting, management, primary, secondary, groups
@@ -58,25 +52,12 @@ std::vector<unsigned char> pack(Packing p) {
     drs[7] = static_cast<g2int>(missing_bits);
   }
   const g2int drt = p == kComplex ? 2 : 3;
-  if (g2_create(g.data(), sec0, sec1) < 0 || g2_addgrid(g.data(), igds, gdt, nullptr, 0) < 0 ||
-      g2_addfield(g.data(), 0, pdt, nullptr, 0, drt, drs, f.data(), kN, 255, nullptr) < 0) {
-    std::fprintf(stderr, "grib2_complex_bench: g2clib did not pack the field\n");
-    std::abort();
-  }
-  g.resize(static_cast<std::size_t>(g2_gribend(g.data())));
-  return g;
+  return volmar_bench::g2clib_message(f, 0, volmar_bench::latlon_grid(), drt, drs, "grib2_complex_bench");
 }
 
 const std::vector<unsigned char>& message(Packing p) {
   static const std::vector<unsigned char> m[3] = {pack(kSecondOrder), pack(kSecondOrderMissing), pack(kComplex)};
   return m[p];
-}
-
-std::vector<std::int32_t> words_of(const std::vector<unsigned char>& o) {
-  std::vector<std::int32_t> w((o.size() + 3) / 4, 0);
-  for (std::size_t i = 0; i < o.size(); ++i)
-    w[i / 4] = static_cast<std::int32_t>(static_cast<std::uint32_t>(w[i / 4]) | std::uint32_t{o[i]} << (8 * (3 - i % 4)));
-  return w;
 }
 
 // The own decoder's arguments for one message.

@@ -17,21 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "bench_field.hpp"
 #include "volmar/grib2_encoder.h"
 #include "volmar/grib2_meta.h"
 #include "volmar/grib2_reader.h"
 
 namespace {
 
-constexpr std::int32_t kNx = 2345, kNy = 1597, kN = kNx * kNy;
+using volmar_bench::kN;
+using volmar_bench::kNx;
+using volmar_bench::kNy;
 
 const std::vector<float>& field() {
-  static const std::vector<float> f = [] {
-    std::vector<float> v(kN);
-    for (std::int32_t i = 0; i < kN; ++i)
-      v[i] = static_cast<float>(280 + 10 * std::sin(i % kNx / 37.0) * std::cos(i / kNx / 53.0));
-    return v;
-  }();
+  static const std::vector<float> f = volmar_bench::smooth_field();
   return f;
 }
 

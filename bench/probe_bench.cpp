@@ -26,12 +26,15 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "bench_field.hpp"
 #include "volmar/grib2_meta.h"
 #include "volmar/probe.h"
 
 namespace {
 
-constexpr std::int32_t kNx = 2345, kNy = 1597, kN = kNx * kNy;
+using volmar_bench::kN;
+using volmar_bench::kNx;
+using volmar_bench::kNy;
 constexpr int kPoints = 10000, kEcPoints = 2;
 
 struct Files {
@@ -60,22 +63,12 @@ struct Files {
   }
   // The 2.54 km forecast-database grid over the conterminous states, on a sphere.
   void write_field() const {
-    std::vector<float> f(kN);
-    for (std::int32_t i = 0; i < kN; ++i)
-      f[i] = static_cast<float>(280 + 10 * std::sin(i % kNx / 37.0) * std::cos(i / kNx / 53.0));
-    std::vector<unsigned char> g(static_cast<std::size_t>(kN) * 4 + 4096);
-    g2int sec0[2] = {0, 2}, sec1[13] = {7, 0, 2, 1, 1, 2026, 12, 27, 0, 0, 0, 0, 1};
-    g2int igds[5] = {0, kN, 0, 0, 30};
-    g2int gdt[22] = {6, 0, 0, 0, 0, 0, 0, kNx, kNy, 19229000, 233723400, 8, 25000000, 265000000, 2539703, 2539703,
-                     0, 64, 25000000, 25000000, -90000000, 0};
-    g2int pdt[15] = {0, 0, 2, 0, 96, 0, 0, 1, 6, 1, 0, 0, 255, 0, 0};
     g2int drs[7] = {0, 0, 2, 16, 0, 0, 255};
-    if (g2_create(g.data(), sec0, sec1) < 0 || g2_addgrid(g.data(), igds, gdt, nullptr, 0) < 0 ||
-        g2_addfield(g.data(), 0, pdt, nullptr, 0, 0, drs, f.data(), kN, 255, nullptr) < 0) {
-      std::fprintf(stderr, "probe_bench: g2clib did not pack the field\n");
-      std::abort();
-    }
-    g.resize(static_cast<std::size_t>(g2_gribend(g.data())));
+    const std::vector<unsigned char> g = volmar_bench::g2clib_message(
+        volmar_bench::smooth_field(), 30,
+        {6, 0, 0, 0, 0, 0, 0, kNx, kNy, 19229000, 233723400, 8, 25000000, 265000000, 2539703, 2539703, 0, 64, 25000000,
+         25000000, -90000000, 0},
+        0, drs, "probe_bench");
     std::ofstream(grib, std::ios::binary).write(reinterpret_cast<const char*>(g.data()),
                                                 static_cast<std::streamsize>(g.size()));
   }
