@@ -18,9 +18,10 @@ program endofrun
                   iopstp, iopmxw, iopolg, iopmlv, iopntw, iopord
   character*10 pgmvrn
   character*8 pgmvrd, pgmnam
+  character*2 align   ! the two bytes gfortran would pad before MPGMRG
   integer mpgmrg
   character*4 pgmcmp, pgmsys
-  common /cmtekova/ pgmvrn, pgmvrd, pgmnam, mpgmrg, pgmcmp, pgmsys
+  common /cmtekova/ pgmvrn, pgmvrd, pgmnam, align, mpgmrg, pgmcmp, pgmsys
   character*100 lines(40)
   integer nfail, nread, istop
   nfail = 0
