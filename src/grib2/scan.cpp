@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "volmar/grib2_scan.h"
 
 namespace {
@@ -48,8 +52,29 @@ void XY2ScanIndex(long* Row, long x, long y, unsigned char scan, long Nx, long N
 void memswp(void* Data, size_t elem_size, size_t num_elem) {
   if (elem_size <= 1) return;
   unsigned char* p = bytes(Data);
-  if (elem_size == 4) {  // the words of a GRIB2 message: one instruction each
-    for (size_t k = 0; k < num_elem; ++k, p += 4) {
+  if (elem_size == 4) {  // the words of a GRIB2 message
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four words at a time: swap the octets of each half-word, then the half-words.
+    auto swap4 = [](__m128i x) {
+      x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+      return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+    };
+    for (; k + 16 <= num_elem; k += 16, p += 64) {
+      auto* v = reinterpret_cast<__m128i*>(p);
+      const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1);
+      const __m128i c = _mm_loadu_si128(v + 2), d = _mm_loadu_si128(v + 3);
+      _mm_storeu_si128(v, swap4(a));
+      _mm_storeu_si128(v + 1, swap4(b));
+      _mm_storeu_si128(v + 2, swap4(c));
+      _mm_storeu_si128(v + 3, swap4(d));
+    }
+    for (; k + 4 <= num_elem; k += 4, p += 16) {
+      auto* v = reinterpret_cast<__m128i*>(p);
+      _mm_storeu_si128(v, swap4(_mm_loadu_si128(v)));
+    }
+#endif
+    for (; k < num_elem; ++k, p += 4) {
       std::uint32_t w;
       std::memcpy(&w, p, 4);
       w = __builtin_bswap32(w);

@@ -81,6 +81,23 @@ TEST(Grib2Scan, ByteReversal) {
   EXPECT_EQ(std::vector<int>(r, r + 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// Whole 4-octet words at any alignment and count, octets outside the run untouched.
+TEST(Grib2Scan, WordReversalRuns) {
+  for (std::size_t words : {0, 1, 3, 4, 5, 15, 16, 17, 35}) {
+    for (std::size_t at : {0, 1, 3}) {
+      std::vector<std::uint8_t> buf(at + 4 * words + 2);
+      for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<std::uint8_t>(i * 7 + 1);
+      const std::vector<std::uint8_t> was = buf;
+      memswp(buf.data() + at, 4, words);
+      for (std::size_t i = 0; i < buf.size(); ++i) {
+        std::size_t from = i;
+        if (i >= at && i < at + 4 * words) from = at + (i - at) / 4 * 4 + 3 - (i - at) % 4;
+        ASSERT_EQ(buf[i], was[from]) << words << " words at " << at << ", octet " << i;
+      }
+    }
+  }
+}
+
 TEST(Grib2Scan, ByteReversedFiles) {
   volmar_test::TempDir dir("volmar_g2scan_");
   const std::string path = (dir / "words.bin").string();
