@@ -1,8 +1,10 @@
 // The field every GRIB benchmark works on: 2345 x 1597 points (the size of the
 // 2.54 km forecast-database grid) of a smooth temperature around 280 K, and
 // g2clib's packing of one such field into a message, so each peer is timed on
-// the same octets.
+// the same octets, and ecCodes' decode of it.
 #pragma once
+
+#include <eccodes.h>
 
 extern "C" {
 #include <grib2.h>
@@ -55,6 +57,14 @@ inline std::vector<std::int32_t> words_of(const std::vector<unsigned char>& o) {
   for (std::size_t i = 0; i < o.size(); ++i)
     w[i / 4] = static_cast<std::int32_t>(static_cast<std::uint32_t>(w[i / 4]) | std::uint32_t{o[i]} << (8 * (3 - i % 4)));
   return w;
+}
+
+// ecCodes' decode of a message into `v`: a handle, its "values", the handle freed.
+inline void eccodes_values(const std::vector<unsigned char>& m, std::vector<double>& v) {
+  codes_handle* h = codes_handle_new_from_message(nullptr, m.data(), m.size());
+  std::size_t n = v.size();
+  codes_get_double_array(h, "values", v.data(), &n);
+  codes_handle_delete(h);
 }
 
 }  // namespace volmar_bench

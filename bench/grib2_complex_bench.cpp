@@ -179,10 +179,7 @@ void BM_Grib2Complex_EcCodes(benchmark::State& state, Packing p) {
   const std::vector<unsigned char>& m = message(p);
   std::vector<double> v(kN);
   for (auto _ : state) {
-    codes_handle* h = codes_handle_new_from_message(nullptr, m.data(), m.size());
-    std::size_t n = v.size();
-    codes_get_double_array(h, "values", v.data(), &n);
-    codes_handle_delete(h);
+    volmar_bench::eccodes_values(m, v);
     benchmark::DoNotOptimize(v.data());
   }
   per_value(state, p);

@@ -132,10 +132,7 @@ void BM_Grib2Decode_EcCodes(benchmark::State& state) {
   const std::vector<unsigned char>& m = message();
   std::vector<double> v(kN);
   for (auto _ : state) {
-    codes_handle* h = codes_handle_new_from_message(nullptr, m.data(), m.size());
-    std::size_t n = v.size();
-    codes_get_double_array(h, "values", v.data(), &n);
-    codes_handle_delete(h);
+    volmar_bench::eccodes_values(m, v);
     benchmark::DoNotOptimize(v.data());
   }
   per_value(state);

@@ -42,13 +42,7 @@ class GribFixtures : public testing::Test {
   }
 };
 
-constexpr const char* kLatLon =
-    "discipline=0,parameterCategory=0,parameterNumber=0,typeOfFirstFixedSurface=103,"
-    "scaleFactorOfFirstFixedSurface=0,scaledValueOfFirstFixedSurface=2,Ni=4,Nj=3,"
-    "latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=260,"
-    "latitudeOfLastGridPointInDegrees=31,longitudeOfLastGridPointInDegrees=261.5,"
-    "iDirectionIncrementInDegrees=0.5,jDirectionIncrementInDegrees=0.5,dataDate=20070320,dataTime=1200,"
-    "stepUnits=1,forecastTime=6";
+constexpr const char* kLatLon = volmar_test::kLatLonField;
 
 TEST_F(GribFixtures, LatLonFieldNamesTimesAndGrid) {
   std::string path = make("ll", kLatLon);

@@ -28,13 +28,7 @@ using volmar_test::run_output;
 using volmar_test::take_error_text;
 
 // The base field: 4 x 3 points of temperature at 2 m, a 6-hour forecast.
-constexpr const char* kBase =
-    "discipline=0,parameterCategory=0,parameterNumber=0,typeOfFirstFixedSurface=103,"
-    "scaleFactorOfFirstFixedSurface=0,scaledValueOfFirstFixedSurface=2,Ni=4,Nj=3,"
-    "latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=260,"
-    "latitudeOfLastGridPointInDegrees=31,longitudeOfLastGridPointInDegrees=261.5,"
-    "iDirectionIncrementInDegrees=0.5,jDirectionIncrementInDegrees=0.5,dataDate=20070320,dataTime=1200,"
-    "stepUnits=1,forecastTime=6";
+constexpr const char* kBase = volmar_test::kLatLonField;
 
 struct Point {
   double lat, lon, value;

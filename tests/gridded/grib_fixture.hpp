@@ -25,6 +25,16 @@ namespace volmar_test {
 constexpr const char* kBaseKeys =
     "tablesVersion=2,localTablesVersion=0,jScansPositively=1,shapeOfTheEarth=6,centre=7,subCentre=0";
 
+// A 4 x 3 field of temperature at 2 m on a 0.5-degree latitude/longitude grid
+// from 30 N, 100 W: a 6-hour forecast from 2007-03-20 12 UTC.
+constexpr const char* kLatLonField =
+    "discipline=0,parameterCategory=0,parameterNumber=0,typeOfFirstFixedSurface=103,"
+    "scaleFactorOfFirstFixedSurface=0,scaledValueOfFirstFixedSurface=2,Ni=4,Nj=3,"
+    "latitudeOfFirstGridPointInDegrees=30,longitudeOfFirstGridPointInDegrees=260,"
+    "latitudeOfLastGridPointInDegrees=31,longitudeOfLastGridPointInDegrees=261.5,"
+    "iDirectionIncrementInDegrees=0.5,jDirectionIncrementInDegrees=0.5,dataDate=20070320,dataTime=1200,"
+    "stepUnits=1,forecastTime=6";
+
 // Writes <dir>/<name> from the GRIB2 sample with `keys` set (grib_set -s, after
 // the base keys), then `nvalues` values 0, 1, 2, ... when nvalues > 0.
 inline std::string make_grib2(const TempDir& dir, const std::string& name, const std::string& keys,
