@@ -81,6 +81,7 @@ enum : std::uint8_t { kEnds = 1, kQuoteChar = 2 };
 
 struct CharClasses {
   std::array<std::uint8_t, 256> screen{}, special{}, split{};
+  std::array<std::uint16_t, 256> both{};  // screen bits, and the special character above them
   constexpr CharClasses() {
     split[' '] = split[','] = kEnds;
     split['\''] = kQuoteChar;
@@ -95,6 +96,7 @@ struct CharClasses {
     special[')'] = kRpar;
     special['='] = kEqual;
     special['*'] = kAsk;
+    for (std::size_t c = 0; c < 256; ++c) both[c] = static_cast<std::uint16_t>(screen[c] | special[c] << 8);
   }
 };
 constexpr CharClasses kClasses;
@@ -105,6 +107,22 @@ std::uint8_t screen_bits(std::string_view text) {
   std::uint8_t all = kAllBits;
   for (char c : text) all &= kClasses.screen[static_cast<unsigned char>(c)];
   return all;
+}
+
+// memcpy for a field's text: most are short, and two overlapping moves of a
+// known size copy them without a call.
+[[gnu::always_inline]] inline void copy_text(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
 }
 
 void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
@@ -267,11 +285,6 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
 }
 
 }  // namespace
-
-std::size_t char_capacity(std::int32_t lchar) {
-  if (lchar > 0) return static_cast<std::size_t>(lchar) * 4;
-  return static_cast<std::size_t>(-static_cast<std::int64_t>(lchar));
-}
 
 // ---- splitting ------------------------------------------------------------------
 
@@ -499,14 +512,15 @@ class FieldCall {
 
 void FieldCall::find_specials() {
   // The screen of the whole text on the way; most texts hold no special character.
-  std::uint8_t all = kAllBits, any = 0;
+  std::uint16_t all = kAllBits, any = 0;
   const std::int32_t length = length_;
   for (std::int32_t i = 0; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)]);
-    all &= kClasses.screen[c];
-    any |= kClasses.special[c];
+    const std::uint16_t k = kClasses.both[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)])];
+    all &= k;
+    any |= k;
   }
-  text_bits_ = all;
+  any >>= 8;
+  text_bits_ = static_cast<std::uint8_t>(all);
   found_ = true;
   if (!any) {
     amp_ = at_ = lpar_ = rpar_ = equal_ = ask_ = 0;
@@ -718,7 +732,7 @@ FieldCall::Next FieldCall::examine() {
       take_quoted(at);
       quoted_value_ = second_pass_;
     } else if (!second_pass_) {
-      std::memcpy(strng_.data(), &col(is_), static_cast<std::size_t>(std::min(length_, kMstrng)));
+      copy_text(strng_.data(), &col(is_), static_cast<std::size_t>(std::min(length_, kMstrng)));
     }
     // Text.
     if (debug_) trace_list({" LENGTH=", length_, " MSTRNG=", kMstrng});
@@ -803,12 +817,13 @@ FieldCall::Next FieldCall::examine() {
 }
 
 void FieldCall::type_text() {
-  // The text is blank after LENGTH characters.
-  const std::int32_t nchar = frame::lenstr(text());
+  // The text is blank after LENGTH characters (most texts end in neither a blank nor a NUL).
+  const std::string_view t = text();
+  const std::int32_t nchar = !t.empty() && t.back() != ' ' && t.back() != '\0' ? length_ : frame::lenstr(t);
   if (static_cast<std::size_t>(nchar) > chr_.size()) {
     if (istat_ == 0) istat_ = 2;
   } else {
-    uio::fields::copy_chars(chr_.data(), strng_.data(), static_cast<std::size_t>(nchar));  // CHAR may be null when empty
+    copy_text(chr_.data(), strng_.data(), static_cast<std::size_t>(nchar));  // CHAR may be null when empty
     itype_ = 2;
   }
   // With IOPREP 1 a repeated value is converted from the text after the "*".
