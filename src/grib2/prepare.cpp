@@ -54,6 +54,152 @@ std::int32_t descriptor_octets(const SecondOrder& s, std::int32_t& ier) {
   return (n + 8) / 8;
 }
 
+#if defined(__SSE2__)
+__m128i min4(__m128i a, __m128i b) {
+  const __m128i more = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(more, b), _mm_andnot_si128(more, a));
+}
+__m128i max4(__m128i a, __m128i b) {
+  const __m128i more = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, b));
+}
+std::int32_t lane(__m128i v, int i) {
+  alignas(16) std::int32_t l[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(l), v);
+  return l[i];
+}
+__m128i load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
+// What one pass over the blocks of minpk points gathers for the test.
+struct SecondOrderScan {
+  std::int64_t value_sum = 0, second_sum = 0;  // block ranges of the values and of the second differences
+  std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+  bool steep = false;  // a rise between neighbours above kRise
+};
+
+// The blocks from `first` on, one value at a time.
+void scan_blocks(const std::int32_t* ia, std::int64_t n, std::int64_t minpk, std::int64_t first, SecondOrderScan& r) {
+  const std::int64_t value_blocks = n / minpk, second_blocks = (n - 2) / minpk;
+  for (std::int64_t b = first, from = first * minpk; from < n; ++b, from += minpk) {
+    const std::int64_t to = std::min(from + minpk, n);
+    // Block ranges start from the bounds of an empty group, as mean_block_range's do.
+    std::int64_t vlo = k2p30 + 1, vhi = -(k2p30 + 1), dlo = k2p30 + 1, dhi = -(k2p30 + 1);
+    for (std::int64_t k = from; k < to; ++k) {
+      const std::int64_t v = ia[k];
+      vlo = std::min(vlo, v);
+      vhi = std::max(vhi, v);
+      if (k + 2 < n) {
+        const std::int64_t next = ia[k + 1];
+        if (next - v > kRise) {
+          r.steep = true;
+          return;
+        }
+        const std::int64_t d = std::int64_t{ia[k + 2]} - 2 * next + v;
+        dlo = std::min(dlo, d);
+        dhi = std::max(dhi, d);
+        r.lo = std::min(r.lo, d);
+        r.hi = std::max(r.hi, d);
+      } else if (k + 1 < n && std::int64_t{ia[k + 1]} - v > kRise) {
+        r.steep = true;
+        return;
+      }
+    }
+    if (b < value_blocks && vhi >= vlo) r.value_sum += vhi - vlo;
+    if (b < second_blocks && dhi >= dlo) r.second_sum += dhi - dlo;
+  }
+}
+
+// The same pass; the blocks whose second differences are all inside the
+// field four points at a time (loads overlap where minpk is not a multiple
+// of four: a point seen twice changes no range). With rises of at most
+// kRise, wrapping 32-bit differences are exact, and inside the bounds of an
+// empty block, while the values lie within +-2^30 and span at most
+// 2^30 - kRise; otherwise the pass starts again one value at a time.
+SecondOrderScan scan_second_order(const std::int32_t* ia, std::int64_t n, std::int64_t minpk) {
+  SecondOrderScan r;
+  std::int64_t b = 0;
+#if defined(__SSE2__)
+  const std::int64_t whole = minpk >= 4 ? (n - 2) / minpk : 0;
+  if (whole > 0) {
+    const __m128i rise = _mm_set1_epi32(kRise);
+    __m128i steep = _mm_setzero_si128(), glo = _mm_set1_epi32(INT32_MAX), ghi = _mm_set1_epi32(INT32_MIN);
+    __m128i all_lo = glo, all_hi = ghi;
+    for (; b < whole; ++b) {
+      const std::int32_t* p = ia + b * minpk;
+      __m128i vlo = _mm_set1_epi32(INT32_MAX), vhi = _mm_set1_epi32(INT32_MIN), dlo = vlo, dhi = vhi;
+      for (std::int64_t o = 0;; o = std::min(o + 4, minpk - 4)) {
+        const __m128i x0 = load(p + o), x1 = load(p + o + 1), x2 = load(p + o + 2);
+        const __m128i r1 = _mm_sub_epi32(x1, x0);
+        const __m128i d = _mm_sub_epi32(_mm_sub_epi32(x2, x1), r1);
+        steep = _mm_or_si128(steep, _mm_cmpgt_epi32(r1, rise));
+        vlo = min4(vlo, x0);
+        vhi = max4(vhi, x0);
+        dlo = min4(dlo, d);
+        dhi = max4(dhi, d);
+        if (o == minpk - 4) break;
+      }
+      // The four bounds side by side, then the largest of each across the lanes.
+      const __m128i nvlo = _mm_sub_epi32(_mm_setzero_si128(), vlo), ndlo = _mm_sub_epi32(_mm_setzero_si128(), dlo);
+      const __m128i t0 = _mm_unpacklo_epi32(vhi, nvlo), t1 = _mm_unpackhi_epi32(vhi, nvlo);
+      const __m128i t2 = _mm_unpacklo_epi32(dhi, ndlo), t3 = _mm_unpackhi_epi32(dhi, ndlo);
+      const __m128i m = max4(max4(_mm_unpacklo_epi64(t0, t2), _mm_unpackhi_epi64(t0, t2)),
+                             max4(_mm_unpacklo_epi64(t1, t3), _mm_unpackhi_epi64(t1, t3)));
+      r.value_sum += std::int64_t{lane(m, 0)} + lane(m, 1);
+      r.second_sum += std::int64_t{lane(m, 2)} + lane(m, 3);
+      glo = min4(glo, dlo);
+      ghi = max4(ghi, dhi);
+      all_lo = min4(all_lo, vlo);
+      all_hi = max4(all_hi, vhi);
+    }
+    auto lowest = [](__m128i v) {
+      v = min4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+      return _mm_cvtsi128_si32(min4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+    };
+    auto highest = [](__m128i v) {
+      v = max4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+      return _mm_cvtsi128_si32(max4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+    };
+    // The points read: up to two past the last block, one value past it also in the scan below.
+    const std::int64_t seen = whole * minpk + 2;
+    std::int64_t top = highest(all_hi), bottom = lowest(all_lo);
+    for (std::int64_t k = whole * minpk; k < seen; ++k) {
+      top = std::max<std::int64_t>(top, ia[k]);
+      bottom = std::min<std::int64_t>(bottom, ia[k]);
+    }
+    if (bottom < -k2p30 || top > k2p30 || top - bottom > k2p30 - kRise) {
+      b = 0;  // the sums could wrap, or pass the bounds the block ranges start from
+      r = SecondOrderScan{};
+    } else {
+      r.steep = _mm_movemask_epi8(steep) != 0;
+      r.lo = lowest(glo);
+      r.hi = highest(ghi);
+      if (r.steep) return r;
+    }
+  }
+#endif
+  scan_blocks(ia, n, minpk, b, r);
+  return r;
+}
+
+// In place, keeping the two values before the one being replaced: each
+// value from the third on becomes its second difference less lo.
+void to_second_differences(std::int32_t* ia, std::int64_t n, std::int64_t lo) {
+  std::int64_t k = n;
+#if defined(__SSE2__)
+  // From the back, four at a time: the values a step reads are not yet replaced.
+  const __m128i low = _mm_set1_epi32(static_cast<std::int32_t>(lo));
+  for (; k - 4 >= 2; k -= 4) {
+    const __m128i x0 = load(ia + k - 6), x1 = load(ia + k - 5), x2 = load(ia + k - 4);
+    const __m128i d = _mm_sub_epi32(_mm_add_epi32(_mm_sub_epi32(x2, _mm_add_epi32(x1, x1)), x0), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ia + k - 4), d);
+  }
+#endif
+  for (--k; k >= 2; --k)
+    ia[k] = static_cast<std::int32_t>(std::int64_t{ia[k]} - 2 * std::int64_t{ia[k - 1]} + ia[k - 2] - lo);
+  ia[0] = ia[1] = 0;
+}
+
 // Without missing values: second differences compared with the values.
 std::int32_t second_order_clean(std::int32_t* ia, std::int32_t nxy, std::int32_t minpk, SecondOrder& s,
                                 std::int32_t& ier) {
@@ -65,51 +211,19 @@ std::int32_t second_order_clean(std::int32_t* ia, std::int32_t nxy, std::int32_t
   // range of the second differences, and each complete block's range of the
   // values and of the second differences (starting at the same points).
   const std::int64_t n = nxy;
-  const std::int64_t value_blocks = n / minpk, second_blocks = (n - 2) / minpk;
-  std::int64_t value_sum = 0, second_sum = 0;
-  std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
-  for (std::int64_t b = 0, from = 0; from < n; ++b, from += minpk) {
-    const std::int64_t to = std::min(from + minpk, n);
-    // Block ranges start from the bounds of an empty group, as mean_block_range's do.
-    std::int64_t vlo = k2p30 + 1, vhi = -(k2p30 + 1), dlo = k2p30 + 1, dhi = -(k2p30 + 1);
-    for (std::int64_t k = from; k < to; ++k) {
-      const std::int64_t v = ia[k];
-      vlo = std::min(vlo, v);
-      vhi = std::max(vhi, v);
-      if (k + 2 < n) {
-        const std::int64_t next = ia[k + 1];
-        if (next - v > kRise) return 0;
-        const std::int64_t d = std::int64_t{ia[k + 2]} - 2 * next + v;
-        dlo = std::min(dlo, d);
-        dhi = std::max(dhi, d);
-        lo = std::min(lo, d);
-        hi = std::max(hi, d);
-      } else if (k + 1 < n && std::int64_t{ia[k + 1]} - v > kRise) {
-        return 0;
-      }
-    }
-    if (b < value_blocks && vhi >= vlo) value_sum += vhi - vlo;
-    if (b < second_blocks && dhi >= dlo) second_sum += dhi - dlo;
-  }
+  const SecondOrderScan r = scan_second_order(ia, n, minpk);
+  if (r.steep) return 0;
   auto mean = [](std::int64_t sum, std::int64_t blocks) {
     return blocks == 0 ? 99999.0f : static_cast<float>(sum) / static_cast<float>(blocks);
   };
-  const float values = mean(value_sum, value_blocks);
-  const float seconds = mean(second_sum, second_blocks);
+  const float values = mean(r.value_sum, n / minpk);
+  const float seconds = mean(r.second_sum, (n - 2) / minpk);
   // Second differences that span 30 bits or more would not pack: then 5.2.
-  if (seconds >= values || hi - lo >= k2p30) return 0;
-  s.minimum = static_cast<std::int32_t>(lo);
+  if (seconds >= values || r.hi - r.lo >= k2p30) return 0;
+  s.minimum = static_cast<std::int32_t>(r.lo);
   s.numoctet = descriptor_octets(s, ier);
   if (ier != 0) return 1;
-  // In place, keeping the two values before the one being replaced.
-  std::int64_t before2 = ia[0], before1 = ia[1];
-  for (std::int64_t k = 2; k < nxy; ++k) {
-    const std::int64_t v = ia[k];
-    ia[k] = static_cast<std::int32_t>(v - 2 * before1 + before2 - lo);
-    before2 = before1;
-    before1 = v;
-  }
-  ia[0] = ia[1] = 0;
+  to_second_differences(ia, n, r.lo);
   s.pays = true;
   return 0;
 }
