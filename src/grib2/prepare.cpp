@@ -382,11 +382,10 @@ void take_source(FieldToPack& f, std::int64_t n) {
   f.source = nullptr;
 }
 
-// The field times 10^D (read from `from`, stored in to) and its minimum,
-// the first of equal values kept as a sequential minimum keeps it (so the
-// sign of a zero minimum is that of the first zero). Stops at the first
-// value that is not finite: its index, or n.
-std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float ten, bool times, float& lo) {
+// The field times 10^D (read from `from`, stored in to when kStore) and
+// its minimum. Stops at the first value that is not finite: its index, or n.
+template <bool kStore>
+std::int64_t times_ten_pass(const float* from, float* to, std::int64_t n, float ten, bool times, float& lo) {
   lo = std::numeric_limits<float>::infinity();
   std::int64_t k = 0;
 #if defined(__SSE2__)
@@ -398,7 +397,7 @@ std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float te
     const __m128i e = _mm_and_si128(_mm_castps_si128(x), exponent);
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, exponent))) != 0) break;
     const __m128 y = _mm_mul_ps(x, t);  // times 1 leaves a finite value as it is
-    _mm_storeu_ps(to + k, y);
+    if constexpr (kStore) _mm_storeu_ps(to + k, y);
     low = _mm_min_ps(low, y);
   }
   alignas(16) float lanes[4];
@@ -407,9 +406,19 @@ std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float te
 #endif
   for (; k < n; ++k) {
     if (!std::isfinite(from[k])) break;
-    to[k] = times ? from[k] * ten : from[k];
-    lo = std::min(lo, to[k]);
+    const float y = times ? from[k] * ten : from[k];
+    if constexpr (kStore) to[k] = y;
+    lo = std::min(lo, y);
   }
+  return k;
+}
+
+// The field times 10^D (read from `from`, stored in to) and its minimum,
+// the first of equal values kept as a sequential minimum keeps it (so the
+// sign of a zero minimum is that of the first zero). Stops at the first
+// value that is not finite: its index, or n.
+std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float ten, bool times, float& lo) {
+  const std::int64_t k = times_ten_pass<true>(from, to, n, ten, times, lo);
   if (lo == 0.0f) {
     for (std::int64_t i = 0; i < k; ++i)
       if (to[i] == 0.0f) {
@@ -420,21 +429,31 @@ std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float te
   return k;
 }
 
-// (v - xmina) x 2^-E to the nearest integer, halves up, for a field of
-// values at least xmina; stops at the first result beyond 2^30 (or not a
-// number): its index, or n. `top` is the largest integer stored.
-std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, float xmina, float two, bool times,
-                          std::int32_t& top) {
+// ((x times 10^D) - xmina) x 2^-E to the nearest integer, halves up, for the
+// n values x of a row read from its start (or from its end when kReverse),
+// at least xmina once scaled; stops at the first result beyond 2^30 (or not
+// a number): its index, or n. `top` is the largest integer stored.
+template <bool kReverse>
+std::int64_t round_row(const float* a, std::int32_t* ia, std::int64_t n, float ten, bool times_ten, float xmina,
+                       float two, bool times, std::int32_t& top) {
   // v is at least 0 and at most 2^30, so truncation and the exact remainder
   // give the nearest integer with halves away from zero.
   std::int64_t k = 0;
   std::int32_t hi = 0;
 #if defined(__SSE2__)
   const __m128 m = _mm_set1_ps(xmina), t = _mm_set1_ps(two), limit = _mm_set1_ps(static_cast<float>(k2p30)),
-               half = _mm_set1_ps(0.5f);
+               half = _mm_set1_ps(0.5f), tens = _mm_set1_ps(ten);
   __m128i high = _mm_setzero_si128();
   for (; k + 4 <= n; k += 4) {
-    __m128 v = _mm_sub_ps(_mm_loadu_ps(a + k), m);
+    __m128 x;
+    if constexpr (kReverse) {
+      x = _mm_loadu_ps(a + n - 4 - k);
+      x = _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
+    } else {
+      x = _mm_loadu_ps(a + k);
+    }
+    if (times_ten) x = _mm_mul_ps(x, tens);
+    __m128 v = _mm_sub_ps(x, m);
     if (times) v = _mm_mul_ps(v, t);
     if (_mm_movemask_ps(_mm_cmple_ps(v, limit)) != 0xF) break;
     const __m128i r = _mm_cvttps_epi32(v);
@@ -449,7 +468,9 @@ std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, floa
   for (std::int32_t v : lanes) hi = std::max(hi, v);
 #endif
   for (; k < n; ++k) {
-    float v = a[k] - xmina;
+    float x = a[kReverse ? n - 1 - k : k];
+    if (times_ten) x *= ten;
+    float v = x - xmina;
     if (times) v *= two;
     if (!(v <= static_cast<float>(k2p30))) break;
     std::int32_t r = static_cast<std::int32_t>(v);
@@ -461,11 +482,59 @@ std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, floa
   return k;
 }
 
+std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, float xmina, float two, bool times,
+                          std::int32_t& top) {
+  return round_row<false>(a, ia, n, 1.0f, false, xmina, two, times, top);
+}
+
+// The integers of a field without missing values straight from the caller's
+// field, not stored in a: its minimum times 10^D, then each value scaled and
+// rounded as scale_by_ten and round_scaled do, with every other row reversed
+// when `turned`. 0, or 921 / 920 as those passes refuse.
+std::int32_t scale_from_source(FieldToPack& f, Prepared& out, std::int64_t n, float ten, float two) {
+  const bool times_ten = f.id != 0, times = f.ie != 0;
+  const float* from = f.source;
+  f.source = nullptr;
+  float lo;
+  if (times_ten_pass<false>(from, nullptr, n, ten, times_ten, lo) < n) return 921;
+  const std::int64_t nx = f.turned ? f.nx : n, rows = f.turned ? f.ny : 1;
+  if (lo == 0.0f) {
+    // The sign of a zero minimum is that of the first zero in the order packed.
+    bool found = false;
+    for (std::int64_t j = 0; j < rows && !found; ++j)
+      for (std::int64_t i = 0; i < nx && !found; ++i) {
+        const float x = from[j * nx + (j % 2 == 1 ? nx - 1 - i : i)];
+        const float y = times_ten ? x * ten : x;
+        if (y == 0.0f) {
+          lo = y;
+          found = true;
+        }
+      }
+  }
+  out.xmina = std::isfinite(lo) ? lo : 0.0f;
+  std::int32_t top = 0;
+  for (std::int64_t j = 0; j < rows; ++j) {
+    std::int32_t row_top = 0;
+    const float* row = from + j * nx;
+    std::int32_t* to = f.ia + j * nx;
+    const std::int64_t done = j % 2 == 1 ? round_row<true>(row, to, nx, ten, times_ten, out.xmina, two, times, row_top)
+                                         : round_row<false>(row, to, nx, ten, times_ten, out.xmina, two, times, row_top);
+    if (done < nx) return 920;
+    top = std::max(top, row_top);
+  }
+  out.top = n > 0 ? top : -1;
+  return 0;
+}
+
 // Scaling of a real field: x 10^D, less the minimum, x 2^-E, to the nearest integer.
 std::int32_t scale_real(FieldToPack& f, Prepared& out, std::int32_t& ier) {
   const std::int64_t n = out.nval;
   const float ten = f.id != 0 ? std::pow(10.0f, static_cast<float>(f.id)) : 1.0f;
   const float two = f.ie != 0 ? std::ldexp(1.0f, -f.ie) : 1.0f;
+  if (out.mask.empty() && f.a_scratch && f.source != nullptr) {
+    const std::int32_t code = scale_from_source(f, out, n, ten, two);
+    return code == 0 ? 0 : fail(ier, code);
+  }
   if (out.mask.empty()) {
     // Every point present: two tight passes, the copy of the caller's field
     // made by the first.
@@ -656,7 +725,9 @@ std::int32_t prepr(FieldToPack& f, Prepared& out, std::int32_t& ier, const Trace
   // reversed; every other path copies it first.
   const bool turned_on_copy =
       real && complex_template(is5[9]) && f.iclean == 1 && f.ibitmap != 1 && f.source != nullptr;
-  if (turned_on_copy) {
+  if (turned_on_copy && f.a_scratch) {
+    f.turned = true;  // the scaling reads the caller's field in that order
+  } else if (turned_on_copy) {
     for (std::int64_t j = 0; j < f.ny; ++j) {
       const float* from = f.source + j * f.nx;
       float* to = f.a + j * f.nx;
