@@ -12,6 +12,9 @@
 #include "volmar/shef.h"
 
 namespace volmar::shef {
+
+reader_detail::Reader reader_detail::g_reader;
+
 namespace {
 
 // ---- unit registry ----
@@ -20,8 +23,9 @@ std::array<std::int32_t, 5> g_units = {-1, -1, -1, -1, -1};
 // ---- line reader state ----
 // g_line[p - 1] is position p: 1-3 ":: ", 4-1003 the text, 1004 a ":" that
 // is never overwritten.
-std::array<char, kLineSize> g_line;
-std::int32_t g_lbeg = 4, g_lend = 3;
+std::array<char, kLineSize>& g_line = reader_detail::g_reader.line;
+std::int32_t& g_lbeg = reader_detail::g_reader.lbeg;
+std::int32_t& g_lend = reader_detail::g_reader.lend;
 std::int32_t g_count = 0;
 std::int32_t g_in = -1, g_err = -1, g_copy = -1;
 bool g_copy_pending = false, g_echo_pending = false;
@@ -30,7 +34,7 @@ std::string g_record;  // the record being read, kept to reuse its storage
 std::string g_out;     // a line being written
 
 // Quote state of the character getter: 0 outside quotes, else the opener.
-char g_quote = 0;
+char& g_quote = reader_detail::g_reader.quote;
 
 char at(std::int32_t pos) { return g_line[static_cast<std::size_t>(pos - 1)]; }
 std::string_view text_of_line() {
@@ -192,34 +196,13 @@ void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineS
 }
 
 // ---- character getter ----
-namespace {
-// A character outside quotes as the getter hands it on: lower case as upper
-// case, a tab as a blank; 0 for the ones that need the full rules (a colon
-// opens a comment, a quote opens quoted text, NUL).
-constexpr std::array<char, 256> kPlainChar = [] {
-  std::array<char, 256> t{};
-  for (int c = 1; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c - 'a' + 'A');
-  t['\t'] = ' ';
-  t[':'] = t['"'] = t['\''] = 0;
-  return t;
-}();
-}  // namespace
-
-void shgetk(Scan& s) {
-  // The next character of the current line, before its last one: taken here
-  // without the line reader, unless it starts a comment or quoted text.
+void next_char_in_full(Scan& s) {
   if (s.khpos > kLineEnd && s.khpos < g_lend) {
     const char ch = g_line[static_cast<std::size_t>(s.khpos)];  // position khpos + 1
     if (g_quote != 0) {
       if (ch == g_quote) g_quote = 0;
       ++s.khpos;
       s.khar = ch;
-      return;
-    }
-    if (const char plain = kPlainChar[static_cast<unsigned char>(ch)]; plain != 0) {
-      ++s.khpos;
-      s.khar = plain;
       return;
     }
   }

@@ -149,8 +149,47 @@ class OneLine {
     while (q > field.data()) *--q = ' ';
   }
   void f(double v, std::size_t w, int d) { uio::fields::write_f(next(w), v, d); }
+  // Fw.d of a value that mostly repeats (the probability code): the field of
+  // the previous value is copied when the value is the same.
+  struct LastF {
+    double value = 0;
+    bool valid = false;
+    char text[16] = {};
+  };
+  void f(double v, std::size_t w, int d, LastF& last) {
+    const std::span<char> field = next(w);
+    if (last.valid && std::memcmp(&last.value, &v, sizeof v) == 0) {
+      std::memcpy(field.data(), last.text, w);
+      return;
+    }
+    uio::fields::write_f(field, v, d);
+    last.value = v;
+    last.valid = true;
+    std::memcpy(last.text, field.data(), w);
+  }
   // yyyy-mm-dd hh:nn:ss
   void date(const Date6& d) {
+    // Every field within its width without a sign: the digits of I4.4 and
+    // I2.2 straight from a table.
+    if (static_cast<std::uint32_t>(d[kYear]) <= 9999 && static_cast<std::uint32_t>(d[kMonth]) <= 99 &&
+        static_cast<std::uint32_t>(d[kDay]) <= 99 && static_cast<std::uint32_t>(d[kHour]) <= 99 &&
+        static_cast<std::uint32_t>(d[kMinute]) <= 99 && static_cast<std::uint32_t>(d[kSecond]) <= 99) {
+      char* p = buf_.data() + n_;
+      two(p, d[kYear] / 100);
+      two(p + 2, d[kYear] % 100);
+      p[4] = '-';
+      two(p + 5, d[kMonth]);
+      p[7] = '-';
+      two(p + 8, d[kDay]);
+      p[10] = ' ';
+      two(p + 11, d[kHour]);
+      p[13] = ':';
+      two(p + 14, d[kMinute]);
+      p[16] = ':';
+      two(p + 17, d[kSecond]);
+      n_ += 19;
+      return;
+    }
     i(d[kYear], 4, 4);
     ch('-');
     i(d[kMonth], 2, 2);
@@ -166,6 +205,10 @@ class OneLine {
 
  private:
   static constexpr std::int64_t kLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  static constexpr char kTwoDigits[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  static void two(char* p, std::int32_t v) { std::memcpy(p, kTwoDigits + 2 * v, 2); }
   std::span<char> next(std::size_t w) {
     const std::span<char> field(buf_.data() + n_, w);
     n_ += w;
@@ -176,12 +219,16 @@ class OneLine {
 };
 
 constexpr std::size_t kOneLineFixed = 107;  // the columns before the quote
+OneLine::LastF g_last_codp;
 
 // trim_right for the quote, which is mostly blank: eight blanks at a time.
 std::string_view trim_quote(std::string_view q) {
-  static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
   std::size_t n = q.size();
-  while (n >= 8 && std::memcmp(q.data() + n - 8, kBlanks, 8) == 0) n -= 8;
+  for (std::uint64_t w = 0; n >= 8; n -= 8) {
+    std::memcpy(&w, q.data() + n - 8, 8);
+    if (w != kBlanks) break;
+  }
   return trim_right(q.substr(0, n));
 }
 
@@ -207,7 +254,7 @@ std::int32_t write_one_line(const DecodedValue& v) {
   r.f(v.value, 14, 4);
   r.blanks(1);
   r.ch(v.qualifier);
-  r.f(v.codp, 9, 3);
+  r.f(v.codp, 9, 3, g_last_codp);
   r.i(v.idur, 6, 4);
   r.i(v.irev, 2);
   r.i(v.itime, 2);
