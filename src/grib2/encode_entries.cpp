@@ -13,6 +13,29 @@
 
 namespace g2 = volmar::grib2;
 
+namespace {
+
+// The driver's call; `scratch` when a is work storage of this call alone.
+void encode(bool scratch, std::int32_t* jmax, std::int32_t* jmin, std::int32_t* lbit, std::int32_t* nov,
+            std::int32_t* misslx, float* a, std::int32_t* ia, std::int32_t* newbox, std::int32_t* newboxp,
+            const float* ain, const std::int32_t* iain, const std::int32_t* nx, const std::int32_t* ny,
+            const std::int32_t* idat, const std::int32_t* nidat, const float* rdat, const std::int32_t* nrdat,
+            std::int32_t* is0, const std::int32_t* ns0, std::int32_t* is1, const std::int32_t* ns1, std::int32_t* is3,
+            const std::int32_t* ns3, std::int32_t* is4, const std::int32_t* ns4, std::int32_t* is5,
+            const std::int32_t* ns5, std::int32_t* is6, const std::int32_t* ns6, std::int32_t* is7,
+            const std::int32_t* ns7, std::int32_t* ib, std::int32_t* ibitmap, std::int32_t* ipack,
+            const std::int32_t* nd5, const std::int32_t* missp, const float* xmissp, const std::int32_t* misss,
+            const float* xmisss, const std::int32_t* inew, const std::int32_t* minpk, std::int32_t* iclean,
+            const std::int32_t* l3264b, std::int32_t* jer, const std::int32_t* ndjer, std::int32_t* kjer) {
+  g2::EncodeArgs e{jmax, jmin,  lbit, nov,    misslx, a,      ia,     newbox, newboxp, ain,    iain,    *nx,
+                   *ny,  idat,  *nidat, rdat, *nrdat, is0,    *ns0,   is1,    *ns1,    is3,    *ns3,    is4,
+                   *ns4, is5,   *ns5, is6,    *ns6,   is7,    *ns7,   ib,     *ibitmap, ipack, *nd5,    *missp,
+                   *xmissp, *misss, *xmisss, *inew, *minpk, *iclean, *l3264b, jer,   *ndjer, *kjer, scratch};
+  g2::pk_g2pav(e);
+}
+
+}  // namespace
+
 extern "C" void pk_g2pav_(const std::int32_t*, std::int32_t* jmax, std::int32_t* jmin, std::int32_t* lbit,
                           std::int32_t* nov, std::int32_t* misslx, float* a, std::int32_t* ia, std::int32_t* newbox,
                           std::int32_t* newboxp, const float* ain, const std::int32_t* iain, const std::int32_t* nx,
@@ -26,11 +49,9 @@ extern "C" void pk_g2pav_(const std::int32_t*, std::int32_t* jmax, std::int32_t*
                           const float* xmisss, const std::int32_t* inew, const std::int32_t* minpk,
                           std::int32_t* iclean, const std::int32_t* l3264b, std::int32_t* jer,
                           const std::int32_t* ndjer, std::int32_t* kjer) {
-  g2::EncodeArgs e{jmax, jmin,  lbit, nov,    misslx, a,      ia,     newbox, newboxp, ain,    iain,    *nx,
-                   *ny,  idat,  *nidat, rdat, *nrdat, is0,    *ns0,   is1,    *ns1,    is3,    *ns3,    is4,
-                   *ns4, is5,   *ns5, is6,    *ns6,   is7,    *ns7,   ib,     *ibitmap, ipack, *nd5,    *missp,
-                   *xmissp, *misss, *xmisss, *inew, *minpk, *iclean, *l3264b, jer,   *ndjer, *kjer};
-  g2::pk_g2pav(e);
+  encode(false, jmax, jmin, lbit, nov, misslx, a, ia, newbox, newboxp, ain, iain, nx, ny, idat, nidat, rdat, nrdat,
+         is0, ns0, is1, ns1, is3, ns3, is4, ns4, is5, ns5, is6, ns6, is7, ns7, ib, ibitmap, ipack, nd5, missp, xmissp,
+         misss, xmisss, inew, minpk, iclean, l3264b, jer, ndjer, kjer);
 }
 
 namespace {
@@ -76,7 +97,7 @@ void first_row(std::int32_t* jer, std::int32_t ndjer, std::int32_t& kjer, std::i
 
 }  // namespace
 
-extern "C" void pk_grib2(const std::int32_t* kfildo, const float* ain, const std::int32_t* iain,
+extern "C" void pk_grib2(const std::int32_t*, const float* ain, const std::int32_t* iain,
                          const std::int32_t* nx, const std::int32_t* ny, const std::int32_t* idat,
                          const std::int32_t* nidat, const float* rdat, const std::int32_t* nrdat, std::int32_t* is0,
                          const std::int32_t* ns0, std::int32_t* is1, const std::int32_t* ns1, std::int32_t* is3,
@@ -112,10 +133,9 @@ extern "C" void pk_grib2(const std::int32_t* kfildo, const float* ain, const std
     first_row(jer, rows, *kjer, 3001);
     return;
   }
-  pk_g2pav_(kfildo, w.ints(0), w.ints(1), w.ints(2), w.ints(3), w.ints(4), w.reals(), w.ints(5), w.ints(6),
-            w.ints(7), ain, iain, nx, ny, idat, nidat, rdat, nrdat, is0, ns0, is1, ns1, is3,
-            ns3, is4, ns4, is5, ns5, is6, ns6, is7, ns7, ib, ibitmap, ipack, nd5, missp, xmissp, misss, xmisss, inew,
-            minpk, iclean, l3264b, jer, ndjer, kjer);
+  encode(true, w.ints(0), w.ints(1), w.ints(2), w.ints(3), w.ints(4), w.reals(), w.ints(5), w.ints(6), w.ints(7), ain,
+         iain, nx, ny, idat, nidat, rdat, nrdat, is0, ns0, is1, ns1, is3, ns3, is4, ns4, is5, ns5, is6, ns6, is7, ns7,
+         ib, ibitmap, ipack, nd5, missp, xmissp, misss, xmisss, inew, minpk, iclean, l3264b, jer, ndjer, kjer);
 }
 
 extern "C" void pk_grib2_(const std::int32_t* kfildo, const float* ain, const std::int32_t* iain,

@@ -54,6 +54,9 @@ std::int32_t lane_max(__m128i v) {
   v = max4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
   return _mm_cvtsi128_si32(max4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
 }
+__m128i load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bit i set where lane i of v equals that of want.
+int matches(__m128i v, __m128i want) { return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want))); }
 // Offset of the last of the n (at least 4) values equal to x, which occurs.
 std::int64_t last_equal(const std::int32_t* p, std::int64_t n, std::int32_t x) {
   const __m128i want = _mm_set1_epi32(x);
@@ -73,7 +76,28 @@ Range window_range(const std::int32_t* ic, std::int64_t m, std::int64_t e) {
   const std::int32_t* p = ic + (m - 1);
   const std::int64_t n = e - m + 1;
 #if defined(__SSE2__)
-  if (n >= 8) {
+  if (n >= 8 && n <= 16) {
+    // Four loads cover the window, the last two overlapping as needed; the
+    // matches of each bound make one mask of the window's positions.
+    const std::int64_t third = std::min<std::int64_t>(8, n - 4), last = n - 4;
+    const __m128i v0 = load(p), v1 = load(p + 4), v2 = load(p + third), v3 = load(p + last);
+    const std::int32_t low = lane_min(min4(min4(v0, v1), min4(v2, v3)));
+    const std::int32_t high = lane_max(max4(max4(v0, v1), max4(v2, v3)));
+    if (low < kBig && high > -kBig) {
+      auto last_of = [&](std::int32_t x) {
+        const __m128i want = _mm_set1_epi32(x);
+        const unsigned hits = static_cast<unsigned>(matches(v0, want)) | static_cast<unsigned>(matches(v1, want)) << 4 |
+                              static_cast<unsigned>(matches(v2, want)) << third |
+                              static_cast<unsigned>(matches(v3, want)) << last;
+        return std::int64_t{31 - __builtin_clz(hits)};
+      };
+      r.lo = low;
+      r.hi = high;
+      r.lo_at = m + last_of(low);
+      r.hi_at = m + last_of(high);
+      return r;
+    }
+  } else if (n > 16) {
     const auto* q = reinterpret_cast<const __m128i*>(p);
     __m128i lo = _mm_loadu_si128(q), hi = lo;
     std::int64_t i = 4;

@@ -44,7 +44,10 @@ bool line_empty() { return g_lend < g_lbeg; }
 
 bool g_stopped = false;  // the scan went below 0 since the reader started
 
+std::size_t g_filled = 0;  // text positions 4.. that the last record wrote
+
 void fill_buffer() {
+  g_filled = 0;
   g_line.fill(' ');
   g_line[0] = ':';
   g_line[1] = ':';
@@ -79,9 +82,12 @@ void get_new_line(Scan& s) {
       return;
     }
     ++g_count;
+    // The text after the record is blank: only what the previous record
+    // left beyond this one's end is blanked again.
     const std::size_t n = std::min<std::size_t>(g_record.size(), 1000);
     std::memcpy(g_line.data() + 3, g_record.data(), n);
-    std::memset(g_line.data() + 3 + n, ' ', 1000 - n);
+    if (g_filled > n) std::memset(g_line.data() + 3 + n, ' ', g_filled - n);
+    g_filled = n;
     g_copy_pending = g_copy >= 0;
     g_echo_pending = g_err >= 0 && g_err != g_copy;
     shedln(g_lbeg, g_lend, std::span<const char, kLineSize>(g_line), 3 + static_cast<std::int32_t>(n));
@@ -178,8 +184,27 @@ void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineS
   // carriage return keeps the run going but is never significant. The blanks
   // after `last` cannot end the text earlier: the scan stops there.
   lend = lbeg - 1;
+  std::int32_t stop = std::min(last, kLineSize - 1);
+  if (lbeg <= stop) {
+    // Usually the text has no NUL and no run of 51: then it ends at its last
+    // character that is not a blank, tab or carriage return. Any run of 51
+    // holds one of every 51st position from lbeg + 50, so only those are
+    // looked at to rule it out.
+    const char* base = line.data() - 1;  // base[p] is position p
+    if (const void* nul = std::memchr(base + lbeg, '\0', static_cast<std::size_t>(stop - lbeg + 1)))
+      stop = static_cast<std::int32_t>(static_cast<const char*>(nul) - base) - 1;
+    bool run_possible = false;
+    for (std::int32_t p = lbeg + 50; p <= stop && !run_possible; p += 51)
+      run_possible = base[p] == ' ' || base[p] == '\t';
+    if (!run_possible) {
+      std::int32_t p = stop;
+      while (p >= lbeg && (base[p] == ' ' || base[p] == '\t' || base[p] == '\r')) --p;
+      lend = p;
+      stop = lbeg - 1;  // nothing left to scan
+    }
+  }
   int run = 0;
-  for (std::int32_t p = lbeg, stop = std::min(last, kLineSize - 1); p <= stop; ++p) {
+  for (std::int32_t p = lbeg; p <= stop; ++p) {
     const char ch = c(p);
     if (ch == '\0') break;
     if (ch == ' ' || ch == '\t') {
