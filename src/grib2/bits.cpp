@@ -3,7 +3,10 @@
 //
 // The words are 32 bits: a bit position is refused past 32 even when the
 // caller's bits per word (L3264B) says more.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <utility>
 
 #include "grib2/base.hpp"
 #include "volmar/grib2.h"
@@ -229,6 +232,75 @@ std::int32_t length(std::int32_t* ipack, std::int32_t nd5, std::int32_t l3264b, 
   }
   pkbg(ipack, nd5, loc1, ipos1, result, 32, l3264b, ier);
   return result;
+}
+
+namespace {
+
+// Value I of 32 values of B bits packed from bit 0 of u[0] (they fill B
+// words): the word and shift are constants, so each value is a shift or two.
+template <int B, int I>
+inline std::uint32_t cut_one(const std::uint32_t* u) {
+  constexpr int bit = I * B, j = bit >> 5, s = bit & 31;
+  if constexpr (s + B <= 32)
+    return (u[j] << s) >> (32 - B);
+  else
+    return static_cast<std::uint32_t>(((std::uint64_t{u[j]} << 32 | u[j + 1]) << s) >> (64 - B));
+}
+
+template <int B, std::size_t... I>
+void cut_block(const std::uint32_t* u, std::uint32_t* out, std::index_sequence<I...>) {
+  ((out[I] = cut_one<B, static_cast<int>(I)>(u)), ...);
+}
+
+// Blocks of 32 values of B bits: the words are first shifted so that the
+// run starts at bit 0 of a word.
+template <int B>
+std::int64_t cut_blocks(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int64_t n,
+                        std::uint32_t* out) {
+  constexpr std::int64_t kBlocks = 8;  // per pass through the shifted words
+  std::uint32_t u[kBlocks * B];
+  std::int64_t done = 0;
+  for (;;) {
+    const std::int64_t j0 = off >> 5;
+    const int s = static_cast<int>(off & 31);
+    // Shifted word i takes words j0 + i and j0 + i + 1, both inside.
+    const std::int64_t blocks = std::min({kBlocks, (n - done) / 32, (nwords - 1 - j0) / B});
+    if (blocks <= 0) return done;
+    const std::int64_t words = blocks * B;
+    const std::uint32_t* p = w + j0;
+    std::int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i left = _mm_cvtsi32_si128(s), right = _mm_cvtsi32_si128(31 - s);
+    for (; i + 4 <= words; i += 4) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(u + i),
+                       _mm_or_si128(_mm_sll_epi32(a, left), _mm_srl_epi32(_mm_srli_epi32(b, 1), right)));
+    }
+#endif
+    for (; i < words; ++i) u[i] = p[i] << s | (p[i + 1] >> 1) >> (31 - s);
+    for (std::int64_t b = 0; b < blocks; ++b)
+      cut_block<B>(u + b * B, out + done + b * 32, std::make_index_sequence<32>{});
+    done += blocks * 32;
+    off += blocks * 32 * B;
+  }
+}
+
+using BlockCutter = std::int64_t (*)(const std::uint32_t*, std::int64_t, std::int64_t, std::int64_t, std::uint32_t*);
+
+template <std::size_t... B>
+constexpr std::array<BlockCutter, sizeof...(B)> block_cutters(std::index_sequence<B...>) {
+  return {cut_blocks<static_cast<int>(B) + 1>...};
+}
+
+constexpr auto kBlockCutters = block_cutters(std::make_index_sequence<31>{});
+
+}  // namespace
+
+std::int64_t extract_blocks(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int32_t nbit,
+                            std::int64_t n, std::uint32_t* out) {
+  if (nbit < 1 || nbit > 31) return 0;
+  return kBlockCutters[static_cast<std::size_t>(nbit - 1)](w, nwords, off, n, out);
 }
 
 }  // namespace volmar::grib2
