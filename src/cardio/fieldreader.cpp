@@ -8,9 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "cardio/dates.hpp"
 #include "cardio/numbers.hpp"
@@ -66,7 +71,9 @@ bool quiet() { return !tracing(1) && !debugging(1); }
 // number screens' bits, and which of the six special characters it is.
 // kPlainInt: a digit or a sign, the characters of an integer that reads the
 // same as a real (a blank is ignored in an integer but a zero in a real).
-enum : std::uint8_t { kIntChar = 1, kRealChar = 2, kPlainInt = 4 };
+// kNoBlank and kNoSign: of the number characters, all but the blank, and all
+// but the signs (a text without them reads the same without the screen).
+enum : std::uint8_t { kIntChar = 1, kRealChar = 2, kPlainInt = 4, kNoBlank = 8, kNoSign = 16 };
 enum Special : std::uint8_t { kNone, kAmp, kAt, kLpar, kRpar, kEqual, kAsk, kSpecials };
 
 // Of the split: what ends a field, and the quote.
@@ -77,10 +84,11 @@ struct CharClasses {
   constexpr CharClasses() {
     split[' '] = split[','] = kEnds;
     split['\''] = kQuoteChar;
-    for (char c : std::string_view("0123456789+-"))
-      screen[static_cast<unsigned char>(c)] = kIntChar | kRealChar | kPlainInt;
-    screen[' '] = kIntChar | kRealChar;
-    screen['.'] = kRealChar;
+    for (char c : std::string_view("0123456789"))
+      screen[static_cast<unsigned char>(c)] = kIntChar | kRealChar | kPlainInt | kNoBlank | kNoSign;
+    screen['+'] = screen['-'] = kIntChar | kRealChar | kPlainInt | kNoBlank;
+    screen[' '] = kIntChar | kRealChar | kNoSign;
+    screen['.'] = kRealChar | kNoBlank | kNoSign;
     special['&'] = kAmp;
     special['@'] = kAt;
     special['('] = kLpar;
@@ -92,8 +100,9 @@ struct CharClasses {
 constexpr CharClasses kClasses;
 
 // The screen bits that every character of TEXT has.
+constexpr std::uint8_t kAllBits = kIntChar | kRealChar | kPlainInt | kNoBlank | kNoSign;
 std::uint8_t screen_bits(std::string_view text) {
-  std::uint8_t all = kIntChar | kRealChar | kPlainInt;
+  std::uint8_t all = kAllBits;
   for (char c : text) all &= kClasses.screen[static_cast<unsigned char>(c)];
   return all;
 }
@@ -120,40 +129,95 @@ void field_debug(std::int32_t start, std::int32_t end) {
               {ufreex_.NFIELD, start, end, ufreex_.NFLDNQ});
 }
 
+// Columns of a card copy as bits (bit i for column i + 1): which are blank,
+// commas, quotes. Columns past the copy's end count as blank.
+constexpr std::size_t kMaskColumns = 128;
+struct ColumnMasks {
+  std::uint64_t blank[2], comma[2], quote[2];
+};
+
+ColumnMasks column_masks(const char* card) {
+  ColumnMasks m{};
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' '), comma = _mm_set1_epi8(','), quote = _mm_set1_epi8(kQuote);
+  for (std::size_t i = 0; i < kMaskColumns; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(card + i));
+    const auto at = [i](int bits) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(bits)) << (i % 64); };
+    m.blank[i / 64] |= at(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+    m.comma[i / 64] |= at(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+    m.quote[i / 64] |= at(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+  }
+#else
+  for (std::size_t i = 0; i < kMaskColumns; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (card[i] == ' ') m.blank[i / 64] |= bit;
+    if (card[i] == ',') m.comma[i / 64] |= bit;
+    if (card[i] == kQuote) m.quote[i / 64] |= bit;
+  }
+#endif
+  return m;
+}
+
+// The first column at or after column c whose bit is set (kMaskColumns + 1 when none).
+std::int32_t next_column(const std::uint64_t (&mask)[2], std::int32_t c) {
+  for (auto i = static_cast<std::uint32_t>(c - 1); i < kMaskColumns; i = (i / 64 + 1) * 64) {
+    const std::uint64_t rest = mask[i / 64] >> (i % 64);
+    if (rest) return static_cast<std::int32_t>(i + static_cast<std::uint32_t>(std::countr_zero(rest))) + 1;
+  }
+  return static_cast<std::int32_t>(kMaskColumns) + 1;
+}
+
+// Whether a bit is set in columns a..b-1.
+bool any_column(const std::uint64_t (&mask)[2], std::int32_t a, std::int32_t b) {
+  return a < b && next_column(mask, a) < b;
+}
+
 // The split proper over columns first..last (within ICDBUF).
 void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
   ufreex_.NFLDNQ = 0;
   ufreex_.NFIELD = 0;
-  // Every byte 0xFF is -1 in each slot.
-  const auto slots = static_cast<std::size_t>(max_fields()) * sizeof(std::int32_t);
-  std::memset(ufreex_.IFTYPE, 0xFF, slots);
-  std::memset(ufreex_.IFSTRT, 0xFF, slots);
-  std::memset(ufreex_.IFSTOP, 0xFF, slots);
-  // The card is scanned in a copy: the table's stores cannot change it. A
-  // blank after column `last` ends the field that runs up to it.
-  std::array<char, kBufSize + 1> card;
-  std::memcpy(card.data(), ufreex_.ICDBUF, kBufSize);
-  card[static_cast<std::size_t>(last)] = ' ';
-  const auto col = [&card](std::int32_t c) { return card[static_cast<std::size_t>(c - 1)]; };
-  // Blanks after the last field start nothing: the scan for fields stops at
-  // the last non-blank column (a quoted text still runs to `last`). Eight
-  // columns at a time first: most cards end in blanks.
-  std::int32_t filled = last;
-  constexpr std::uint64_t kBlanks = 0x2020202020202020;
-  for (std::uint64_t w; filled - first >= 7; filled -= 8) {
-    std::memcpy(&w, card.data() + (filled - 8), sizeof w);
-    if (w != kBlanks) break;
+  // Every byte 0xFF is -1 in each slot. The whole table in stores of a known
+  // size: a string instruction of a size known only at run time starts slowly.
+  const std::int32_t nslots = max_fields();
+  const auto clear_slots = [](std::int32_t* slot, std::size_t n) { std::memset(slot, 0xFF, n * sizeof *slot); };
+  if (nslots == kTableSize) {
+    clear_slots(ufreex_.IFTYPE, kTableSize);
+    clear_slots(ufreex_.IFSTRT, kTableSize);
+    clear_slots(ufreex_.IFSTOP, kTableSize);
+  } else {
+    clear_slots(ufreex_.IFTYPE, static_cast<std::size_t>(nslots));
+    clear_slots(ufreex_.IFSTRT, static_cast<std::size_t>(nslots));
+    clear_slots(ufreex_.IFSTOP, static_cast<std::size_t>(nslots));
   }
-  while (filled >= first && col(filled) == ' ') --filled;
+  // The card is scanned in a copy: the table's stores cannot change it.
+  std::array<char, kMaskColumns> card;
+  std::memcpy(card.data(), ufreex_.ICDBUF, kBufSize);
+  std::memset(card.data() + kBufSize, ' ', kMaskColumns - kBufSize);
+  const auto col = [&card](std::int32_t c) { return card[static_cast<std::size_t>(c - 1)]; };
+  ColumnMasks masks = column_masks(card.data());
+  // Columns after `last` count as blank: a blank after it ends the field that
+  // runs up to it.
+  for (std::size_t w = 0; w < 2; ++w) {
+    const auto from = static_cast<std::int32_t>(w * 64);
+    const std::uint64_t kept = last >= from + 64 ? ~std::uint64_t{0}
+                               : last <= from   ? 0
+                                                : (std::uint64_t{1} << (last - from)) - 1;
+    masks.blank[w] |= ~kept;
+    masks.comma[w] &= kept;
+    masks.quote[w] &= kept;
+  }
+  const std::uint64_t ends[2] = {masks.blank[0] | masks.comma[0], masks.blank[1] | masks.comma[1]};
+  const std::uint64_t filled_cols[2] = {~masks.blank[0], ~masks.blank[1]};
+  // Blanks after the last field start nothing: the scan for fields stops at
+  // the last non-blank column (a quoted text still runs to `last`).
+  std::int32_t filled = 0;
+  for (int w = 1; w >= 0 && filled == 0; --w)
+    if (filled_cols[w]) filled = w * 64 + 64 - std::countl_zero(filled_cols[w]);
+  filled = std::min(filled, last);
 
   std::int32_t j = first;
-  while (j <= filled) {
-    const char c = col(j);
-    if (c == ' ') {
-      ++j;
-      continue;
-    }
-    if (c == ',') {
+  while ((j = next_column(filled_cols, j)) <= filled) {
+    if (col(j) == ',') {
       if (!ufreex_.PFCOMA) {
         ufreex_.PFCOMA = 1;  // the comma closes the field before it
       } else if (record_field(j, j - 1)) {
@@ -163,14 +227,10 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
       continue;
     }
     // A field: up to the first blank or comma, or through its closing quote.
-    std::int32_t s = j;
-    std::uint8_t seen = 0;
-    for (std::uint8_t k; !((k = kClasses.split[static_cast<unsigned char>(col(s))]) & kEnds); ++s) seen |= k;
-    const bool quoted = seen & kQuoteChar;
+    std::int32_t s = next_column(ends, j);
     bool unclosed = false;
-    if (quoted) {
-      std::int32_t k = j;
-      while (col(k) != kQuote) ++k;  // the opening quote
+    if (any_column(masks.quote, j, s)) {
+      std::int32_t k = next_column(masks.quote, j);  // the opening quote
       bool closed = false;
       for (++k; k <= last; ++k) {
         if (col(k) != kQuote) continue;
@@ -423,11 +483,25 @@ class FieldCall {
   std::int32_t is_ = 0, ie_ = 0;  // card columns of the field's text
   bool second_pass_ = false, quoted_value_ = false;  // quoted_value_: the value after "*" was quoted
   std::array<char, kMstrng> strng_{};
-  bool found_ = false;  // positions below are those of the text
+  bool found_ = false;  // positions and screen bits below are those of the text
   std::int32_t amp_ = 0, at_ = 0, lpar_ = 0, rpar_ = 0, equal_ = 0, ask_ = 0;
+  std::uint8_t text_bits_ = 0;
 };
 
 void FieldCall::find_specials() {
+  // The screen of the whole text on the way; most texts hold no special character.
+  std::uint8_t all = kAllBits, any = 0;
+  for (std::int32_t i = 0; i < length_; ++i) {
+    const auto c = static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)]);
+    all &= kClasses.screen[c];
+    any |= kClasses.special[c];
+  }
+  text_bits_ = all;
+  found_ = true;
+  if (!any) {
+    amp_ = at_ = lpar_ = rpar_ = equal_ = ask_ = 0;
+    return;
+  }
   // Backwards, so each slot ends with the first position; slot kNone takes the rest.
   std::array<std::int32_t, kSpecials> at{};
   for (std::int32_t i = length_; i >= 1; --i)
@@ -438,7 +512,6 @@ void FieldCall::find_specials() {
   rpar_ = at[kRpar];
   equal_ = at[kEqual];
   ask_ = at[kAsk];
-  found_ = true;
 }
 
 void FieldCall::clear_outputs() {
@@ -448,7 +521,11 @@ void FieldCall::clear_outputs() {
   integr_ = 0;
   real_ = 0.0f;
   llpar_ = lrpar_ = lask_ = latsgn_ = lamps_ = lequal_ = 0;
-  chr_.fill(' ');
+  // The usual capacity of a card's width in stores of a known size.
+  if (chr_.size() == kCard)
+    std::memset(chr_.data(), ' ', kCard);
+  else
+    chr_.fill(' ');
 }
 
 // Out of line: every entry inlines its call.
@@ -639,8 +716,9 @@ FieldCall::Next FieldCall::examine() {
       istat_ = 2;
       return Next::Done;
     }
-    std::fill(strng_.begin() + length_, strng_.end(), ' ');
+    // Only the debug line shows the work string past the text.
     if (debugging(0)) {
+      std::fill(strng_.begin() + length_, strng_.end(), ' ');
       trace_list({" STRNG=", std::string_view(strng_.data(), strng_.size())});
       trace_fmt("(' LENGTH=',I3,3X,'FIELD=',80A1)", {length_, Val::pieces(text(), 1)});
     }
@@ -727,14 +805,22 @@ void FieldCall::type_text() {
   const std::int32_t first = ufreex_.IOPREP == 1 && nrep_ > 0 ? lask_ : 0;
   const std::string_view value(strng_.data() + first, static_cast<std::size_t>(std::max(nchar - first, 0)));
   const auto nvalue = static_cast<std::int32_t>(value.size());
-  const std::uint8_t bits = quiet() ? screen_bits(value) : 0;
+  // The screen found with the special characters holds when the value is the
+  // whole text of the first pass.
+  const bool whole = found_ && !second_pass_ && first == 0 && nchar == length_;
+  const std::uint8_t bits = !quiet() ? 0 : whole ? text_bits_ : screen_bits(value);
   const bool sure_no_real = quiet() && (nvalue <= 0 || !(bits & kRealChar));
   const bool sure_no_integer = sure_no_real || (quiet() && !(bits & kIntChar));
+  // A sign after leading zeros is moved to the front before a number is read.
+  const bool no_sign_to_lift = value.empty() || value[0] != '0' || (bits & kNoSign);
   // Quiet, a text that passed the character screen goes straight to the field
   // readers that ufa2i and ufa2f end in: they would print nothing and answer
-  // the same.
+  // the same. Without a sign to move (and, for a real, without a blank to
+  // read as zero) the screened text is the text itself.
   std::int32_t iv = 0, st = 1;
-  if (!sure_no_integer && quiet()) {
+  if (!sure_no_integer && quiet() && no_sign_to_lift) {
+    st = uio::fields::read_i(value, iv) != 0;
+  } else if (!sure_no_integer && quiet()) {
     ffa2i(value, 1, nvalue, 1, &iv, st);
     st = st > 0 ? 1 : 0;
   } else if (!sure_no_integer) {
@@ -754,6 +840,8 @@ void FieldCall::type_text() {
   if (real_is_integer) {
     rv = static_cast<float>(iv);
     st = 0;
+  } else if (!sure_no_real && quiet() && no_sign_to_lift && (bits & kNoBlank)) {
+    st = uio::fields::read_f4(value, 0, rv) != 0;
   } else if (!sure_no_real && quiet()) {
     ffa2f(value, 1, nvalue, ndec, 1, &rv, st);
     st = st > 0 ? 1 : 0;

@@ -101,6 +101,73 @@ class BitReader {
   std::int64_t off_;
 };
 
+// Appends fields of 0..32 bits at a word and bit cursor: they gather in a
+// 64-bit accumulator and go out a word at a time; the bits before the
+// cursor and after the last field stay as they were. The caller bounds the
+// writes; the cursor's word is read only when it holds bits already.
+class BitWriter {
+ public:
+  BitWriter(std::int32_t* ipack, std::int32_t locn, std::int32_t ipos)
+      : first_(reinterpret_cast<std::uint32_t*>(ipack) + (locn - 1)), w_(first_), held_(ipos - 1), start_(ipos - 1) {
+    if (held_ > 0) acc_ = std::uint64_t{*w_} >> (32 - held_);
+  }
+  // The n values of v at nbit bits each.
+  void run(const std::int32_t* v, std::int64_t n, std::int32_t nbit) {
+    const std::uint64_t mask = low_mask(nbit);
+    std::int64_t k = 0;
+    if (nbit <= 16) {
+      // Two fields at a time: at most 32 bits join the 31 or fewer held.
+      for (; k + 1 < n; k += 2)
+        push((static_cast<std::uint32_t>(v[k]) & mask) << nbit | (static_cast<std::uint32_t>(v[k + 1]) & mask),
+             2 * nbit);
+    }
+    for (; k < n; ++k) push(static_cast<std::uint32_t>(v[k]) & mask, nbit);
+  }
+  // The same for the n values of v less ref, which replace them.
+  void run_less(std::int32_t* v, std::int64_t n, std::int32_t nbit, std::int32_t ref) {
+    const std::uint64_t mask = low_mask(nbit);
+    std::int64_t k = 0;
+    if (nbit <= 16) {
+      for (; k + 1 < n; k += 2) {
+        v[k] -= ref;
+        v[k + 1] -= ref;
+        push((static_cast<std::uint32_t>(v[k]) & mask) << nbit | (static_cast<std::uint32_t>(v[k + 1]) & mask),
+             2 * nbit);
+      }
+    }
+    for (; k < n; ++k) {
+      v[k] -= ref;
+      push(static_cast<std::uint32_t>(v[k]) & mask, nbit);
+    }
+  }
+  // Bits written since the start.
+  std::int64_t written() const { return (w_ - first_) * 32 + held_ - start_; }
+  // The last partial word merged with the bits after it; the cursor moved on.
+  void finish(std::int32_t& locn, std::int32_t& ipos) {
+    if (held_ > 0 && written() > 0) {
+      const std::uint32_t keep = static_cast<std::uint32_t>(low_mask(32 - held_));
+      *w_ = static_cast<std::uint32_t>(acc_ << (32 - held_)) | (*w_ & keep);
+    }
+    locn += static_cast<std::int32_t>(w_ - first_);
+    ipos = held_ + 1;
+  }
+
+ private:
+  void push(std::uint64_t bits, std::int32_t nbit) {
+    acc_ = (acc_ << nbit) | bits;
+    held_ += nbit;
+    if (held_ >= 32) {
+      held_ -= 32;
+      *w_++ = static_cast<std::uint32_t>(acc_ >> held_);
+      acc_ &= low_mask(held_);
+    }
+  }
+  std::uint32_t* first_;
+  std::uint32_t* w_;
+  std::int32_t held_, start_;
+  std::uint64_t acc_ = 0;
+};
+
 // Words i and i+1 as one 64-bit value, word i in the high half.
 inline std::uint64_t word_pair(const std::uint32_t* w, std::int64_t i) {
   if constexpr (std::endian::native == std::endian::little) {

@@ -161,43 +161,9 @@ std::int32_t pk_s7(std::int32_t* ipack, std::int32_t nd5, std::int32_t& locn, st
     return 1;
   }
   if (count == 0) return 0;
-  // One run: fields gathered in a 64-bit accumulator and stored a word at a
-  // time; the bits before the cursor and after the last field are kept.
-  const std::uint64_t mask = low_mask(ibit);
-  std::uint32_t* w = reinterpret_cast<std::uint32_t*>(ipack) + (locn - 1);
-  std::int32_t held = ipos - 1;
-  std::uint64_t acc = held == 0 ? 0 : std::uint64_t{*w} >> (32 - held);
-  std::int64_t k = 0;
-  if (ibit <= 16) {
-    // Two fields at a time: at most 32 bits join the 31 or fewer held.
-    const std::int32_t two = 2 * ibit;
-    for (; k + 1 < count; k += 2) {
-      const std::uint64_t pair = (static_cast<std::uint32_t>(ia[k]) & mask) << ibit |
-                                 (static_cast<std::uint32_t>(ia[k + 1]) & mask);
-      acc = (acc << two) | pair;
-      held += two;
-      if (held >= 32) {
-        held -= 32;
-        *w++ = static_cast<std::uint32_t>(acc >> held);
-        acc &= low_mask(held);
-      }
-    }
-  }
-  for (; k < count; ++k) {
-    acc = (acc << ibit) | (static_cast<std::uint32_t>(ia[k]) & mask);
-    held += ibit;
-    if (held >= 32) {
-      held -= 32;
-      *w++ = static_cast<std::uint32_t>(acc >> held);
-      acc &= low_mask(held);
-    }
-  }
-  if (held > 0) {
-    const std::uint32_t keep = static_cast<std::uint32_t>(low_mask(32 - held));
-    *w = static_cast<std::uint32_t>(acc << (32 - held)) | (*w & keep);
-  }
-  locn += static_cast<std::int32_t>(w - (reinterpret_cast<std::uint32_t*>(ipack) + (locn - 1)));
-  ipos = held + 1;
+  BitWriter out(ipack, locn, ipos);
+  out.run(ia, count, ibit);
+  out.finish(locn, ipos);
   return 0;
 }
 

@@ -349,7 +349,7 @@ void pk_g2pav(EncodeArgs& e) {
   // A real field reaches a through the preparation, which scales it on the way.
   const float* source = type == 0 && e.a != e.ain ? e.ain : nullptr;
   auto take_source = [&] {
-    if (source != nullptr) std::copy(source, source + nxy, e.a);
+    if (source != nullptr && !e.a_scratch) std::copy(source, source + nxy, e.a);
     source = nullptr;
   };
   if (type == 1 && e.ia != e.iain) std::copy(e.iain, e.iain + nxy, e.ia);
@@ -375,7 +375,8 @@ void pk_g2pav(EncodeArgs& e) {
   trace.add(900, 0);
   FieldToPack f{e.a,   e.ia,   e.ib,       e.nx,      e.ny,      e.iclean,  e.ibitmap,
                 e.is5, e.ns5,  e.is6,      e.ns6,     e.is7,     e.ns7,     e.is5[17],
-                e.is5[15], e.missp, e.misss, e.xmissp, e.xmisss, e.minpk,   e.newbox, source};
+                e.is5[15], e.missp, e.misss, e.xmissp, e.xmisss, e.minpk,   e.newbox, source,
+                e.a_scratch};
   Prepared prep;
   const std::int32_t prepared = prepr(f, prep, ier, trace);
   source = f.source;

@@ -35,6 +35,7 @@ struct EncodeArgs {
   std::int32_t* jer;
   std::int32_t ndjer;
   std::int32_t& kjer;
+  bool a_scratch = false;  // a is work storage of the call alone: nothing reads it after
 };
 
 void pk_g2pav(EncodeArgs& e);

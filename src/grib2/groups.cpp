@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace volmar::grib2 {
 namespace {
@@ -33,6 +36,95 @@ struct Range {
     hi_at = (k & high) | (hi_at & ~high);
   }
 };
+
+#if defined(__SSE2__)
+__m128i min4(__m128i a, __m128i b) {
+  const __m128i more = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(more, b), _mm_andnot_si128(more, a));
+}
+__m128i max4(__m128i a, __m128i b) {
+  const __m128i more = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, b));
+}
+std::int32_t lane_min(__m128i v) {
+  v = min4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_cvtsi128_si32(min4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+std::int32_t lane_max(__m128i v) {
+  v = max4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_cvtsi128_si32(max4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+__m128i load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bit i set where lane i of v equals that of want.
+int matches(__m128i v, __m128i want) { return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want))); }
+// Offset of the last of the n (at least 4) values equal to x, which occurs.
+std::int64_t last_equal(const std::int32_t* p, std::int64_t n, std::int32_t x) {
+  const __m128i want = _mm_set1_epi32(x);
+  for (std::int64_t at = n - 4;; at = std::max<std::int64_t>(at - 4, 0)) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const int hit = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, want)));
+    if (hit != 0) return at + 31 - __builtin_clz(static_cast<unsigned>(hit));
+  }
+}
+#endif
+
+// The range of the values of positions m to e (from 1) of a field without
+// missing points, ties at the later position: what adding them one by one
+// to an empty range with `later` gives.
+Range window_range(const std::int32_t* ic, std::int64_t m, std::int64_t e) {
+  Range r;
+  const std::int32_t* p = ic + (m - 1);
+  const std::int64_t n = e - m + 1;
+#if defined(__SSE2__)
+  if (n >= 8 && n <= 16) {
+    // Four loads cover the window, the last two overlapping as needed; the
+    // matches of each bound make one mask of the window's positions.
+    const std::int64_t third = std::min<std::int64_t>(8, n - 4), last = n - 4;
+    const __m128i v0 = load(p), v1 = load(p + 4), v2 = load(p + third), v3 = load(p + last);
+    const std::int32_t low = lane_min(min4(min4(v0, v1), min4(v2, v3)));
+    const std::int32_t high = lane_max(max4(max4(v0, v1), max4(v2, v3)));
+    if (low < kBig && high > -kBig) {
+      auto last_of = [&](std::int32_t x) {
+        const __m128i want = _mm_set1_epi32(x);
+        const unsigned hits = static_cast<unsigned>(matches(v0, want)) | static_cast<unsigned>(matches(v1, want)) << 4 |
+                              static_cast<unsigned>(matches(v2, want)) << third |
+                              static_cast<unsigned>(matches(v3, want)) << last;
+        return std::int64_t{31 - __builtin_clz(hits)};
+      };
+      r.lo = low;
+      r.hi = high;
+      r.lo_at = m + last_of(low);
+      r.hi_at = m + last_of(high);
+      return r;
+    }
+  } else if (n > 16) {
+    const auto* q = reinterpret_cast<const __m128i*>(p);
+    __m128i lo = _mm_loadu_si128(q), hi = lo;
+    std::int64_t i = 4;
+    for (; i + 4 <= n; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      lo = min4(lo, v);
+      hi = max4(hi, v);
+    }
+    if (i < n) {  // the last four, overlapping: a value seen twice changes no bound
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 4));
+      lo = min4(lo, v);
+      hi = max4(hi, v);
+    }
+    const std::int32_t low = lane_min(lo), high = lane_max(hi);
+    // Values beyond the empty range's bounds are left to the general path.
+    if (low < kBig && high > -kBig) {
+      r.lo = low;
+      r.hi = high;
+      r.lo_at = m + last_equal(p, n, low);
+      r.hi_at = m + last_equal(p, n, high);
+      return r;
+    }
+  }
+#endif
+  for (std::int64_t k = 0; k < n; ++k) r.add(p[k], m + k, true);
+  return r;
+}
 
 // The smallest width in bits w such that every one of the values below `max` + 1 is under 2^w.
 std::int32_t bits_for(std::int64_t max) {
@@ -158,8 +250,12 @@ class Former {
   bool grow_b() {
     nendb_ = std::max(nendb_, std::min(ktotal_ + lminpk_, nxy_));
     if (nxy_ - nendb_ <= lminpk_ / 2) nendb_ = nxy_;
-    for (std::int64_t k = mstart_; k <= nendb_; ++k)
-      if (!missing_(k - 1)) b_.add(ic_[k - 1], k, true);
+    if (Missing::kNone && b_.empty()) {
+      if (mstart_ <= nendb_) b_ = window_range(ic_, mstart_, nendb_);
+    } else {
+      for (std::int64_t k = mstart_; k <= nendb_; ++k)
+        if (!missing_(k - 1)) b_.add(ic_[k - 1], k, true);
+    }
     kountb_ = nendb_ - ktotal_;
     return width(b_, ibitb_, ibitb_);
   }
@@ -217,8 +313,16 @@ std::int32_t Former<Missing>::missing_value(std::int64_t k) const {
   return missing_.secondary(k - 1) ? misss_ : missp_;
 }
 
+// A field without missing points.
+struct NoMissing {
+  static constexpr bool kNone = true;
+  bool operator()(std::int64_t) const { return false; }
+  bool secondary(std::int64_t) const { return false; }
+};
+
 // Presence from the preparation's mask.
 struct MaskMissing {
+  static constexpr bool kNone = false;
   const std::uint8_t* mask;
   bool operator()(std::int64_t i) const { return mask != nullptr && mask[i] != 0; }
   bool secondary(std::int64_t i) const { return mask != nullptr && mask[i] == 2; }
@@ -226,6 +330,7 @@ struct MaskMissing {
 
 // Presence from the values themselves, as the exported entry's callers give them.
 struct InBandMissing {
+  static constexpr bool kNone = false;
   const std::int32_t* ic;
   std::int32_t management, missp, misss;
   bool operator()(std::int64_t i) const {
@@ -308,6 +413,8 @@ std::int32_t form_groups(const std::int32_t* ic, std::int32_t nxy, Missing missi
 std::int32_t pack_gp(const std::int32_t* ic, std::int32_t nxy, const std::uint8_t* mask, std::int32_t management,
                      std::int32_t minpk, std::int32_t inc, std::int32_t missp, std::int32_t misss,
                      const GroupArrays& g, GroupSet& s, std::int32_t& ier) {
+  if (mask == nullptr && management == 0)
+    return form_groups(ic, nxy, NoMissing{}, management, minpk, inc, missp, misss, g, s, ier);
   if (mask != nullptr || management == 0)
     return form_groups(ic, nxy, MaskMissing{mask}, management, minpk, inc, missp, misss, g, s, ier);
   return form_groups(ic, nxy, InBandMissing{ic, management, missp, misss}, management, minpk, inc, missp, misss, g,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 
 #include "grib2/base.hpp"
 #include "grib2/prepare.hpp"
@@ -65,21 +66,76 @@ std::int32_t pk_bmap(MessageCursor m, const std::int32_t* ib, std::int32_t nxy, 
   return fill_octet(m, ier);
 }
 
-std::int32_t pk_c7(MessageCursor m, const std::int32_t* ia, const std::int32_t* nov, const std::int32_t* lbit,
-                   std::int32_t lx, std::int32_t& ncount, std::int32_t& ier) {
+namespace {
+
+// The values of each group at its width, as one run of bits from the cursor;
+// with `ref`, each group's values less its reference first (replacing them).
+// A group without room fails before any of its bits (705), the groups before
+// it written.
+template <bool kLess>
+std::int32_t put_groups(MessageCursor m, std::conditional_t<kLess, std::int32_t*, const std::int32_t*> ia,
+                        const std::int32_t* nov, const std::int32_t* lbit, const std::int32_t* ref, std::int32_t lx,
+                        std::int32_t& ncount, std::int32_t& ier) {
   ier = 0;
   ncount = 0;
   if (m.ipos < 1 || m.ipos > 32) return fail(ier, 2);
+  if (m.locn < 1 || m.locn > m.nd5 || m.l3264b < 32) {
+    // A cursor outside the words, or words of fewer bits: group by group,
+    // each refused as the run writer refuses it.
+    std::int64_t at = 0;
+    for (std::int32_t g = 0; g < lx; ++g) {
+      if constexpr (kLess)
+        for (std::int64_t i = at; i < at + nov[g]; ++i) ia[i] -= ref[g];
+      at += nov[g];
+    }
+    at = 0;
+    for (std::int32_t g = 0; g < lx; ++g) {
+      if (lbit[g] < 0 || lbit[g] > 32) return fail(ier, 3);
+      if (bits_left(m.nd5, m.locn, m.ipos) < std::int64_t{nov[g]} * lbit[g]) return fail(ier, 705);
+      if (lbit[g] > 0 && pk_s7(m.ipack, m.nd5, m.locn, m.ipos, ia + at, nov[g], lbit[g], m.l3264b, ier) != 0)
+        return 1;
+      at += nov[g];
+      ncount += nov[g];
+    }
+    return 0;
+  }
+  const std::int64_t room = bits_left(m.nd5, m.locn, m.ipos);
+  BitWriter out(m.ipack, m.locn, m.ipos);
   std::int64_t at = 0;
-  for (std::int32_t g = 0; g < lx; ++g) {
-    if (lbit[g] < 0 || lbit[g] > 32) return fail(ier, 3);
-    if (bits_left(m.nd5, m.locn, m.ipos) < std::int64_t{nov[g]} * lbit[g]) return fail(ier, 705);
-    if (lbit[g] > 0 && pk_s7(m.ipack, m.nd5, m.locn, m.ipos, ia + at, nov[g], lbit[g], m.l3264b, ier) != 0)
-      return 1;
+  std::int32_t g = 0;
+  for (; g < lx; ++g) {
+    if (lbit[g] < 0 || lbit[g] > 32) {
+      ier = 3;
+      break;
+    }
+    if (room - out.written() < std::int64_t{nov[g]} * lbit[g]) {
+      ier = 705;
+      break;
+    }
+    if constexpr (kLess) {
+      out.run_less(ia + at, nov[g], lbit[g], ref[g]);
+    } else if (lbit[g] > 0) {
+      out.run(ia + at, nov[g], lbit[g]);
+    }
     at += nov[g];
     ncount += nov[g];
   }
-  return 0;
+  out.finish(m.locn, m.ipos);
+  if constexpr (kLess) {
+    // The values of the groups not written are still replaced.
+    for (; g < lx; ++g) {
+      for (std::int64_t i = at; i < at + nov[g]; ++i) ia[i] -= ref[g];
+      at += nov[g];
+    }
+  }
+  return ier == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+std::int32_t pk_c7(MessageCursor m, const std::int32_t* ia, const std::int32_t* nov, const std::int32_t* lbit,
+                   std::int32_t lx, std::int32_t& ncount, std::int32_t& ier) {
+  return put_groups<false>(m, ia, nov, lbit, nullptr, lx, ncount, ier);
 }
 
 std::int32_t pk_cmplx(MessageCursor m, std::int32_t* ia, std::int32_t nxy, const ComplexArgs& c,
@@ -103,9 +159,7 @@ std::int32_t pk_cmplx(MessageCursor m, std::int32_t* ia, std::int32_t nxy, const
     if (management == 2 && w <= 1) return fail(ier, 711);
     const std::int32_t primary = static_cast<std::int32_t>((std::int64_t{1} << w) - 1);
     if (management == 0) {
-      // No missing values: every point less the reference.
-      const std::int32_t ref = g.jmin[k];
-      for (std::int64_t i = at; i < at + n; ++i) ia[i] -= ref;
+      // No missing values: each point less the reference as it is written.
       at += n;
       continue;
     }
@@ -128,6 +182,15 @@ std::int32_t pk_cmplx(MessageCursor m, std::int32_t* ia, std::int32_t nxy, const
     }
     at += n;
   }
+  // A failure before the values are written still leaves them less their references.
+  auto failed = [&] {
+    if (management == 0) {
+      std::int64_t i = 0;
+      for (std::int32_t k = 0; k < s.lx; ++k)
+        for (const std::int64_t end = i + g.nov[k] + s.novref; i < end; ++i) ia[i] -= g.jmin[k];
+    }
+    return 1;
+  };
   is5[31] = s.lx;
   is5[35] = s.lbitref;
   is5[36] = s.jbit;
@@ -141,28 +204,33 @@ std::int32_t pk_cmplx(MessageCursor m, std::int32_t* ia, std::int32_t nxy, const
   if (!put(s5, is5[31], 32, ier) || !put(s5, is5[35], 8, ier) || !put(s5, is5[36], 8, ier) ||
       !put(s5, is5[37], 32, ier) || !put(s5, is5[41], 8, ier) || !put(s5, is5[42], 32, ier) ||
       !put(s5, is5[46], 8, ier))
-    return 1;
+    return failed();
   const bool spatial = is5[9] == 3;
-  if (spatial && (!put(s5, is5[47], 8, ier) || !put(s5, is5[48], 8, ier))) return 1;
+  if (spatial && (!put(s5, is5[47], 8, ier) || !put(s5, is5[48], 8, ier))) return failed();
   // The extra descriptors of second-order differencing, sign and magnitude.
   if (spatial) {
     const std::int32_t bits = 8 * is5[48];
     for (int d = 5; d <= 7; ++d)
-      if (bits > 0 && !put_signed(m, c.is7[d], std::min(bits, 32), ier)) return 1;
+      if (bits > 0 && !put_signed(m, c.is7[d], std::min(bits, 32), ier)) return failed();
   }
   ibit = s.ibit;
   if (pk_s7(m.ipack, m.nd5, m.locn, m.ipos, g.jmin, s.lx, s.ibit, m.l3264b, ier) != 0 || fill_octet(m, ier) != 0)
-    return 1;
+    return failed();
   if (pk_s7(m.ipack, m.nd5, m.locn, m.ipos, g.lbit, s.lx, s.jbit, m.l3264b, ier) != 0 || fill_octet(m, ier) != 0)
-    return 1;
+    return failed();
   if (pk_s7(m.ipack, m.nd5, m.locn, m.ipos, g.nov, s.lx, s.kbit, m.l3264b, ier) != 0 || fill_octet(m, ier) != 0)
-    return 1;
+    return failed();
   for (std::int32_t k = 0; k < s.lx; ++k) {
     g.nov[k] += s.novref;
     g.lbit[k] += s.lbitref;
   }
   std::int32_t ncount = 0;
-  if (pk_c7(m, ia, g.nov, g.lbit, s.lx, ncount, ier) != 0 || fill_octet(m, ier) != 0) return 1;
+  if (management == 0) {
+    if (put_groups<true>(m, ia, g.nov, g.lbit, g.jmin, s.lx, ncount, ier) != 0) return 1;
+  } else if (pk_c7(m, ia, g.nov, g.lbit, s.lx, ncount, ier) != 0) {
+    return 1;
+  }
+  if (fill_octet(m, ier) != 0) return 1;
   ier = warning;
   return 0;
 }

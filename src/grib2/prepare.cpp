@@ -54,6 +54,152 @@ std::int32_t descriptor_octets(const SecondOrder& s, std::int32_t& ier) {
   return (n + 8) / 8;
 }
 
+#if defined(__SSE2__)
+__m128i min4(__m128i a, __m128i b) {
+  const __m128i more = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(more, b), _mm_andnot_si128(more, a));
+}
+__m128i max4(__m128i a, __m128i b) {
+  const __m128i more = _mm_cmpgt_epi32(a, b);
+  return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, b));
+}
+std::int32_t lane(__m128i v, int i) {
+  alignas(16) std::int32_t l[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(l), v);
+  return l[i];
+}
+__m128i load(const std::int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
+
+// What one pass over the blocks of minpk points gathers for the test.
+struct SecondOrderScan {
+  std::int64_t value_sum = 0, second_sum = 0;  // block ranges of the values and of the second differences
+  std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+  bool steep = false;  // a rise between neighbours above kRise
+};
+
+// The blocks from `first` on, one value at a time.
+void scan_blocks(const std::int32_t* ia, std::int64_t n, std::int64_t minpk, std::int64_t first, SecondOrderScan& r) {
+  const std::int64_t value_blocks = n / minpk, second_blocks = (n - 2) / minpk;
+  for (std::int64_t b = first, from = first * minpk; from < n; ++b, from += minpk) {
+    const std::int64_t to = std::min(from + minpk, n);
+    // Block ranges start from the bounds of an empty group, as mean_block_range's do.
+    std::int64_t vlo = k2p30 + 1, vhi = -(k2p30 + 1), dlo = k2p30 + 1, dhi = -(k2p30 + 1);
+    for (std::int64_t k = from; k < to; ++k) {
+      const std::int64_t v = ia[k];
+      vlo = std::min(vlo, v);
+      vhi = std::max(vhi, v);
+      if (k + 2 < n) {
+        const std::int64_t next = ia[k + 1];
+        if (next - v > kRise) {
+          r.steep = true;
+          return;
+        }
+        const std::int64_t d = std::int64_t{ia[k + 2]} - 2 * next + v;
+        dlo = std::min(dlo, d);
+        dhi = std::max(dhi, d);
+        r.lo = std::min(r.lo, d);
+        r.hi = std::max(r.hi, d);
+      } else if (k + 1 < n && std::int64_t{ia[k + 1]} - v > kRise) {
+        r.steep = true;
+        return;
+      }
+    }
+    if (b < value_blocks && vhi >= vlo) r.value_sum += vhi - vlo;
+    if (b < second_blocks && dhi >= dlo) r.second_sum += dhi - dlo;
+  }
+}
+
+// The same pass; the blocks whose second differences are all inside the
+// field four points at a time (loads overlap where minpk is not a multiple
+// of four: a point seen twice changes no range). With rises of at most
+// kRise, wrapping 32-bit differences are exact, and inside the bounds of an
+// empty block, while the values lie within +-2^30 and span at most
+// 2^30 - kRise; otherwise the pass starts again one value at a time.
+SecondOrderScan scan_second_order(const std::int32_t* ia, std::int64_t n, std::int64_t minpk) {
+  SecondOrderScan r;
+  std::int64_t b = 0;
+#if defined(__SSE2__)
+  const std::int64_t whole = minpk >= 4 ? (n - 2) / minpk : 0;
+  if (whole > 0) {
+    const __m128i rise = _mm_set1_epi32(kRise);
+    __m128i steep = _mm_setzero_si128(), glo = _mm_set1_epi32(INT32_MAX), ghi = _mm_set1_epi32(INT32_MIN);
+    __m128i all_lo = glo, all_hi = ghi;
+    for (; b < whole; ++b) {
+      const std::int32_t* p = ia + b * minpk;
+      __m128i vlo = _mm_set1_epi32(INT32_MAX), vhi = _mm_set1_epi32(INT32_MIN), dlo = vlo, dhi = vhi;
+      for (std::int64_t o = 0;; o = std::min(o + 4, minpk - 4)) {
+        const __m128i x0 = load(p + o), x1 = load(p + o + 1), x2 = load(p + o + 2);
+        const __m128i r1 = _mm_sub_epi32(x1, x0);
+        const __m128i d = _mm_sub_epi32(_mm_sub_epi32(x2, x1), r1);
+        steep = _mm_or_si128(steep, _mm_cmpgt_epi32(r1, rise));
+        vlo = min4(vlo, x0);
+        vhi = max4(vhi, x0);
+        dlo = min4(dlo, d);
+        dhi = max4(dhi, d);
+        if (o == minpk - 4) break;
+      }
+      // The four bounds side by side, then the largest of each across the lanes.
+      const __m128i nvlo = _mm_sub_epi32(_mm_setzero_si128(), vlo), ndlo = _mm_sub_epi32(_mm_setzero_si128(), dlo);
+      const __m128i t0 = _mm_unpacklo_epi32(vhi, nvlo), t1 = _mm_unpackhi_epi32(vhi, nvlo);
+      const __m128i t2 = _mm_unpacklo_epi32(dhi, ndlo), t3 = _mm_unpackhi_epi32(dhi, ndlo);
+      const __m128i m = max4(max4(_mm_unpacklo_epi64(t0, t2), _mm_unpackhi_epi64(t0, t2)),
+                             max4(_mm_unpacklo_epi64(t1, t3), _mm_unpackhi_epi64(t1, t3)));
+      r.value_sum += std::int64_t{lane(m, 0)} + lane(m, 1);
+      r.second_sum += std::int64_t{lane(m, 2)} + lane(m, 3);
+      glo = min4(glo, dlo);
+      ghi = max4(ghi, dhi);
+      all_lo = min4(all_lo, vlo);
+      all_hi = max4(all_hi, vhi);
+    }
+    auto lowest = [](__m128i v) {
+      v = min4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+      return _mm_cvtsi128_si32(min4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+    };
+    auto highest = [](__m128i v) {
+      v = max4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+      return _mm_cvtsi128_si32(max4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+    };
+    // The points read: up to two past the last block, one value past it also in the scan below.
+    const std::int64_t seen = whole * minpk + 2;
+    std::int64_t top = highest(all_hi), bottom = lowest(all_lo);
+    for (std::int64_t k = whole * minpk; k < seen; ++k) {
+      top = std::max<std::int64_t>(top, ia[k]);
+      bottom = std::min<std::int64_t>(bottom, ia[k]);
+    }
+    if (bottom < -k2p30 || top > k2p30 || top - bottom > k2p30 - kRise) {
+      b = 0;  // the sums could wrap, or pass the bounds the block ranges start from
+      r = SecondOrderScan{};
+    } else {
+      r.steep = _mm_movemask_epi8(steep) != 0;
+      r.lo = lowest(glo);
+      r.hi = highest(ghi);
+      if (r.steep) return r;
+    }
+  }
+#endif
+  scan_blocks(ia, n, minpk, b, r);
+  return r;
+}
+
+// In place, keeping the two values before the one being replaced: each
+// value from the third on becomes its second difference less lo.
+void to_second_differences(std::int32_t* ia, std::int64_t n, std::int64_t lo) {
+  std::int64_t k = n;
+#if defined(__SSE2__)
+  // From the back, four at a time: the values a step reads are not yet replaced.
+  const __m128i low = _mm_set1_epi32(static_cast<std::int32_t>(lo));
+  for (; k - 4 >= 2; k -= 4) {
+    const __m128i x0 = load(ia + k - 6), x1 = load(ia + k - 5), x2 = load(ia + k - 4);
+    const __m128i d = _mm_sub_epi32(_mm_add_epi32(_mm_sub_epi32(x2, _mm_add_epi32(x1, x1)), x0), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(ia + k - 4), d);
+  }
+#endif
+  for (--k; k >= 2; --k)
+    ia[k] = static_cast<std::int32_t>(std::int64_t{ia[k]} - 2 * std::int64_t{ia[k - 1]} + ia[k - 2] - lo);
+  ia[0] = ia[1] = 0;
+}
+
 // Without missing values: second differences compared with the values.
 std::int32_t second_order_clean(std::int32_t* ia, std::int32_t nxy, std::int32_t minpk, SecondOrder& s,
                                 std::int32_t& ier) {
@@ -65,51 +211,19 @@ std::int32_t second_order_clean(std::int32_t* ia, std::int32_t nxy, std::int32_t
   // range of the second differences, and each complete block's range of the
   // values and of the second differences (starting at the same points).
   const std::int64_t n = nxy;
-  const std::int64_t value_blocks = n / minpk, second_blocks = (n - 2) / minpk;
-  std::int64_t value_sum = 0, second_sum = 0;
-  std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
-  for (std::int64_t b = 0, from = 0; from < n; ++b, from += minpk) {
-    const std::int64_t to = std::min(from + minpk, n);
-    // Block ranges start from the bounds of an empty group, as mean_block_range's do.
-    std::int64_t vlo = k2p30 + 1, vhi = -(k2p30 + 1), dlo = k2p30 + 1, dhi = -(k2p30 + 1);
-    for (std::int64_t k = from; k < to; ++k) {
-      const std::int64_t v = ia[k];
-      vlo = std::min(vlo, v);
-      vhi = std::max(vhi, v);
-      if (k + 2 < n) {
-        const std::int64_t next = ia[k + 1];
-        if (next - v > kRise) return 0;
-        const std::int64_t d = std::int64_t{ia[k + 2]} - 2 * next + v;
-        dlo = std::min(dlo, d);
-        dhi = std::max(dhi, d);
-        lo = std::min(lo, d);
-        hi = std::max(hi, d);
-      } else if (k + 1 < n && std::int64_t{ia[k + 1]} - v > kRise) {
-        return 0;
-      }
-    }
-    if (b < value_blocks && vhi >= vlo) value_sum += vhi - vlo;
-    if (b < second_blocks && dhi >= dlo) second_sum += dhi - dlo;
-  }
+  const SecondOrderScan r = scan_second_order(ia, n, minpk);
+  if (r.steep) return 0;
   auto mean = [](std::int64_t sum, std::int64_t blocks) {
     return blocks == 0 ? 99999.0f : static_cast<float>(sum) / static_cast<float>(blocks);
   };
-  const float values = mean(value_sum, value_blocks);
-  const float seconds = mean(second_sum, second_blocks);
+  const float values = mean(r.value_sum, n / minpk);
+  const float seconds = mean(r.second_sum, (n - 2) / minpk);
   // Second differences that span 30 bits or more would not pack: then 5.2.
-  if (seconds >= values || hi - lo >= k2p30) return 0;
-  s.minimum = static_cast<std::int32_t>(lo);
+  if (seconds >= values || r.hi - r.lo >= k2p30) return 0;
+  s.minimum = static_cast<std::int32_t>(r.lo);
   s.numoctet = descriptor_octets(s, ier);
   if (ier != 0) return 1;
-  // In place, keeping the two values before the one being replaced.
-  std::int64_t before2 = ia[0], before1 = ia[1];
-  for (std::int64_t k = 2; k < nxy; ++k) {
-    const std::int64_t v = ia[k];
-    ia[k] = static_cast<std::int32_t>(v - 2 * before1 + before2 - lo);
-    before2 = before1;
-    before1 = v;
-  }
-  ia[0] = ia[1] = 0;
+  to_second_differences(ia, n, r.lo);
   s.pays = true;
   return 0;
 }
@@ -268,11 +382,10 @@ void take_source(FieldToPack& f, std::int64_t n) {
   f.source = nullptr;
 }
 
-// The field times 10^D (read from `from`, stored in to) and its minimum,
-// the first of equal values kept as a sequential minimum keeps it (so the
-// sign of a zero minimum is that of the first zero). Stops at the first
-// value that is not finite: its index, or n.
-std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float ten, bool times, float& lo) {
+// The field times 10^D (read from `from`, stored in to when kStore) and
+// its minimum. Stops at the first value that is not finite: its index, or n.
+template <bool kStore>
+std::int64_t times_ten_pass(const float* from, float* to, std::int64_t n, float ten, bool times, float& lo) {
   lo = std::numeric_limits<float>::infinity();
   std::int64_t k = 0;
 #if defined(__SSE2__)
@@ -284,7 +397,7 @@ std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float te
     const __m128i e = _mm_and_si128(_mm_castps_si128(x), exponent);
     if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, exponent))) != 0) break;
     const __m128 y = _mm_mul_ps(x, t);  // times 1 leaves a finite value as it is
-    _mm_storeu_ps(to + k, y);
+    if constexpr (kStore) _mm_storeu_ps(to + k, y);
     low = _mm_min_ps(low, y);
   }
   alignas(16) float lanes[4];
@@ -293,9 +406,19 @@ std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float te
 #endif
   for (; k < n; ++k) {
     if (!std::isfinite(from[k])) break;
-    to[k] = times ? from[k] * ten : from[k];
-    lo = std::min(lo, to[k]);
+    const float y = times ? from[k] * ten : from[k];
+    if constexpr (kStore) to[k] = y;
+    lo = std::min(lo, y);
   }
+  return k;
+}
+
+// The field times 10^D (read from `from`, stored in to) and its minimum,
+// the first of equal values kept as a sequential minimum keeps it (so the
+// sign of a zero minimum is that of the first zero). Stops at the first
+// value that is not finite: its index, or n.
+std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float ten, bool times, float& lo) {
+  const std::int64_t k = times_ten_pass<true>(from, to, n, ten, times, lo);
   if (lo == 0.0f) {
     for (std::int64_t i = 0; i < k; ++i)
       if (to[i] == 0.0f) {
@@ -306,21 +429,31 @@ std::int64_t scale_by_ten(const float* from, float* to, std::int64_t n, float te
   return k;
 }
 
-// (v - xmina) x 2^-E to the nearest integer, halves up, for a field of
-// values at least xmina; stops at the first result beyond 2^30 (or not a
-// number): its index, or n. `top` is the largest integer stored.
-std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, float xmina, float two, bool times,
-                          std::int32_t& top) {
+// ((x times 10^D) - xmina) x 2^-E to the nearest integer, halves up, for the
+// n values x of a row read from its start (or from its end when kReverse),
+// at least xmina once scaled; stops at the first result beyond 2^30 (or not
+// a number): its index, or n. `top` is the largest integer stored.
+template <bool kReverse>
+std::int64_t round_row(const float* a, std::int32_t* ia, std::int64_t n, float ten, bool times_ten, float xmina,
+                       float two, bool times, std::int32_t& top) {
   // v is at least 0 and at most 2^30, so truncation and the exact remainder
   // give the nearest integer with halves away from zero.
   std::int64_t k = 0;
   std::int32_t hi = 0;
 #if defined(__SSE2__)
   const __m128 m = _mm_set1_ps(xmina), t = _mm_set1_ps(two), limit = _mm_set1_ps(static_cast<float>(k2p30)),
-               half = _mm_set1_ps(0.5f);
+               half = _mm_set1_ps(0.5f), tens = _mm_set1_ps(ten);
   __m128i high = _mm_setzero_si128();
   for (; k + 4 <= n; k += 4) {
-    __m128 v = _mm_sub_ps(_mm_loadu_ps(a + k), m);
+    __m128 x;
+    if constexpr (kReverse) {
+      x = _mm_loadu_ps(a + n - 4 - k);
+      x = _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
+    } else {
+      x = _mm_loadu_ps(a + k);
+    }
+    if (times_ten) x = _mm_mul_ps(x, tens);
+    __m128 v = _mm_sub_ps(x, m);
     if (times) v = _mm_mul_ps(v, t);
     if (_mm_movemask_ps(_mm_cmple_ps(v, limit)) != 0xF) break;
     const __m128i r = _mm_cvttps_epi32(v);
@@ -335,7 +468,9 @@ std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, floa
   for (std::int32_t v : lanes) hi = std::max(hi, v);
 #endif
   for (; k < n; ++k) {
-    float v = a[k] - xmina;
+    float x = a[kReverse ? n - 1 - k : k];
+    if (times_ten) x *= ten;
+    float v = x - xmina;
     if (times) v *= two;
     if (!(v <= static_cast<float>(k2p30))) break;
     std::int32_t r = static_cast<std::int32_t>(v);
@@ -347,11 +482,59 @@ std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, floa
   return k;
 }
 
+std::int64_t round_scaled(const float* a, std::int32_t* ia, std::int64_t n, float xmina, float two, bool times,
+                          std::int32_t& top) {
+  return round_row<false>(a, ia, n, 1.0f, false, xmina, two, times, top);
+}
+
+// The integers of a field without missing values straight from the caller's
+// field, not stored in a: its minimum times 10^D, then each value scaled and
+// rounded as scale_by_ten and round_scaled do, with every other row reversed
+// when `turned`. 0, or 921 / 920 as those passes refuse.
+std::int32_t scale_from_source(FieldToPack& f, Prepared& out, std::int64_t n, float ten, float two) {
+  const bool times_ten = f.id != 0, times = f.ie != 0;
+  const float* from = f.source;
+  f.source = nullptr;
+  float lo;
+  if (times_ten_pass<false>(from, nullptr, n, ten, times_ten, lo) < n) return 921;
+  const std::int64_t nx = f.turned ? f.nx : n, rows = f.turned ? f.ny : 1;
+  if (lo == 0.0f) {
+    // The sign of a zero minimum is that of the first zero in the order packed.
+    bool found = false;
+    for (std::int64_t j = 0; j < rows && !found; ++j)
+      for (std::int64_t i = 0; i < nx && !found; ++i) {
+        const float x = from[j * nx + (j % 2 == 1 ? nx - 1 - i : i)];
+        const float y = times_ten ? x * ten : x;
+        if (y == 0.0f) {
+          lo = y;
+          found = true;
+        }
+      }
+  }
+  out.xmina = std::isfinite(lo) ? lo : 0.0f;
+  std::int32_t top = 0;
+  for (std::int64_t j = 0; j < rows; ++j) {
+    std::int32_t row_top = 0;
+    const float* row = from + j * nx;
+    std::int32_t* to = f.ia + j * nx;
+    const std::int64_t done = j % 2 == 1 ? round_row<true>(row, to, nx, ten, times_ten, out.xmina, two, times, row_top)
+                                         : round_row<false>(row, to, nx, ten, times_ten, out.xmina, two, times, row_top);
+    if (done < nx) return 920;
+    top = std::max(top, row_top);
+  }
+  out.top = n > 0 ? top : -1;
+  return 0;
+}
+
 // Scaling of a real field: x 10^D, less the minimum, x 2^-E, to the nearest integer.
 std::int32_t scale_real(FieldToPack& f, Prepared& out, std::int32_t& ier) {
   const std::int64_t n = out.nval;
   const float ten = f.id != 0 ? std::pow(10.0f, static_cast<float>(f.id)) : 1.0f;
   const float two = f.ie != 0 ? std::ldexp(1.0f, -f.ie) : 1.0f;
+  if (out.mask.empty() && f.a_scratch && f.source != nullptr) {
+    const std::int32_t code = scale_from_source(f, out, n, ten, two);
+    return code == 0 ? 0 : fail(ier, code);
+  }
   if (out.mask.empty()) {
     // Every point present: two tight passes, the copy of the caller's field
     // made by the first.
@@ -542,7 +725,9 @@ std::int32_t prepr(FieldToPack& f, Prepared& out, std::int32_t& ier, const Trace
   // reversed; every other path copies it first.
   const bool turned_on_copy =
       real && complex_template(is5[9]) && f.iclean == 1 && f.ibitmap != 1 && f.source != nullptr;
-  if (turned_on_copy) {
+  if (turned_on_copy && f.a_scratch) {
+    f.turned = true;  // the scaling reads the caller's field in that order
+  } else if (turned_on_copy) {
     for (std::int64_t j = 0; j < f.ny; ++j) {
       const float* from = f.source + j * f.nx;
       float* to = f.a + j * f.nx;

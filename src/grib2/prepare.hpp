@@ -47,6 +47,8 @@ struct FieldToPack {
   // a holds it); the preparation copies it, or scales it on the way, and
   // clears this.
   const float* source = nullptr;
+  bool a_scratch = false;  // a is not read after the call: the scaling need not store the field there
+  bool turned = false;     // source is still to be read with every other row reversed
 };
 
 struct Prepared {

@@ -330,15 +330,18 @@ int read_i(std::string_view field, std::int32_t& value) {
 
 namespace {
 
-// Parses an F/E/G/D input field into "digits e exponent" text for strtod/strtof.
-// Returns the status; `text` is empty when the field reads as zero.
+// An F/E/G/D input field as its significant digits and a power of ten.
 struct RealDigits {
-  std::size_t count = 0;  // significant digits at the start of the text
+  std::size_t count = 0;  // significant digits (leading zeros carry nothing)
   long scale = 0;         // the value is digits x 10^scale
-  bool negative = false;
+  bool negative = false;  // with no digits: "-0.0" is -0.0, a lone "-" reads +0
 };
 
-int real_text(std::string_view field, int decimals, char* text, std::size_t cap, RealDigits& digits) {
+// Scans a field, handing each significant digit to `digit` (which returns
+// false for one it does not keep; the digits it drops count in the scale).
+// Returns the status.
+template <class Digit>
+int scan_real(std::string_view field, int decimals, RealDigits& digits, Digit digit) {
   enum { Mant, Exp } part = Mant;
   bool neg = false, sign = false, point = false, mant_digit = false;
   bool exp_intro = false, exp_sign = false, exp_digit = false, exp_neg = false;
@@ -351,8 +354,8 @@ int real_text(std::string_view field, int decimals, char* text, std::size_t cap,
         mant_digit = true;
         if (point) ++frac_digits;
         if (n == 0 && c == '0') continue;  // leading zeros carry nothing
-        if (n + 1 < cap - 32)
-          text[n++] = c;
+        if (digit(n, c))
+          ++n;
         else
           ++dropped;  // beyond any precision that matters
       } else if (c == '.') {
@@ -386,17 +389,30 @@ int real_text(std::string_view field, int decimals, char* text, std::size_t cap,
   }
   if (part == Exp && !exp_digit) return kBadNumber;
   if (n == 0) {
-    text[0] = '\0';
-    digits.negative = neg && mant_digit;  // "-0.0" is -0.0; a lone "-" reads +0
+    digits = {0, 0, neg && mant_digit};
     return kOk;
   }
-  long scale = (exp_neg ? -exp : exp) - (point ? frac_digits : decimals) + dropped;
-  digits = {n, scale, neg};
-  // "e<scale>" after the digits, the sign before them; the text keeps 32
-  // characters free for both.
+  digits = {n, (exp_neg ? -exp : exp) - (point ? frac_digits : decimals) + dropped, neg};
+  return kOk;
+}
+
+// The field as "digits e exponent" text for strtod/strtof (the sign before
+// the digits), for fields beyond the short form; `text` holds `cap` + 1
+// characters.
+void real_text(std::string_view field, int decimals, char* text, std::size_t cap) {
+  RealDigits digits;
+  char* d = text + 1;  // room for the sign
+  scan_real(field, decimals, digits, [&](std::size_t n, char c) {
+    if (n + 1 >= cap - 32) return false;
+    d[n] = c;
+    return true;
+  });
+  std::size_t n = digits.count;
+  // "e<scale>" after the digits; the text keeps 32 characters free for it.
   char exp_text[24];
   std::size_t e = sizeof exp_text;
   exp_text[--e] = '\0';
+  const long scale = digits.scale;
   unsigned long mag = scale < 0 ? 0UL - static_cast<unsigned long>(scale) : static_cast<unsigned long>(scale);
   do {
     exp_text[--e] = static_cast<char>('0' + mag % 10);
@@ -404,13 +420,13 @@ int real_text(std::string_view field, int decimals, char* text, std::size_t cap,
   } while (mag != 0);
   if (scale < 0) exp_text[--e] = '-';
   exp_text[--e] = 'e';
-  if (neg) {
-    std::memmove(text + 1, text, n);
-    text[0] = '-';
+  char* at = d;
+  if (digits.negative) {
+    *--at = '-';
     ++n;
   }
+  std::memmove(text, at, n);
   std::memcpy(text + n, exp_text + e, sizeof exp_text - e);
-  return kOk;
 }
 
 }  // namespace
@@ -421,12 +437,18 @@ namespace {
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The digits are taken straight from the field; only a field beyond the short
+// form below is written out as text for the C library's conversion.
 template <class T>
 int read_real(std::string_view field, int decimals, T& value) {
-  char text[800];
   RealDigits digits;
-  if (int st = real_text(field, decimals, text, sizeof text - 1, digits)) return st;
-  if (text[0] == '\0') {
+  std::uint64_t m = 0;
+  if (int st = scan_real(field, decimals, digits, [&m](std::size_t n, char c) {
+        if (n < 15) m = m * 10 + static_cast<unsigned>(c - '0');
+        return true;
+      }))
+    return st;
+  if (digits.count == 0) {
     value = digits.negative ? -T(0) : T(0);
     return kOk;
   }
@@ -435,9 +457,6 @@ int read_real(std::string_view field, int decimals, T& value) {
   // rounded once, so the double is the nearest one; and a double has more than
   // twice a float's precision, so rounding it to float gives the nearest float.
   if (digits.count <= 15 && digits.scale >= -22 && digits.scale <= 22) {
-    std::uint64_t m = 0;
-    const char* d = text + (digits.negative ? 1 : 0);  // the sign stands before the digits
-    for (std::size_t i = 0; i < digits.count; ++i) m = m * 10 + static_cast<unsigned>(d[i] - '0');
     double x = static_cast<double>(m);
     x = digits.scale >= 0 ? x * kExactPowers[digits.scale] : x / kExactPowers[-digits.scale];
     if (digits.negative) x = -x;
@@ -451,6 +470,8 @@ int read_real(std::string_view field, int decimals, T& value) {
       return kOk;
     }
   }
+  char text[800];
+  real_text(field, decimals, text, sizeof text - 1);
   errno = 0;
   T v;
   if constexpr (sizeof(T) == sizeof(float))

@@ -632,6 +632,22 @@ const Format* parse(std::string_view text) {
   return r.fmt;
 }
 
+bool lone_text_edit(const Format& fmt, std::int32_t& width) {
+  if (fmt.nodes.size() != 1 || fmt.nodes[0].op != Op::A) return false;
+  width = fmt.nodes[0].w;
+  return true;
+}
+
+void take_text(std::string_view record, std::int32_t width, std::span<char> item) {
+  // As store_text takes the field of w columns (the record blank-padded):
+  // its rightmost characters when it is wider than the item, else all of it.
+  const std::size_t n = item.size(), w = width < 0 ? n : static_cast<std::size_t>(width);
+  const std::size_t from = w >= n ? w - n : 0, len = std::min(w, n);
+  const std::size_t have = from < record.size() ? std::min(len, record.size() - from) : 0;
+  fields::copy_chars(item.data(), record.data() + from, have);
+  fields::fill_chars(item.data() + have, ' ', n - have);
+}
+
 int render(const Format& fmt, std::span<const Val> items, RecordSink& sink) {
   BufferLease lease;
   Out out(lease.get());

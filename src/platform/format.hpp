@@ -42,6 +42,14 @@ int render(const Format& fmt, std::span<const Val> items, RecordSink& sink);
 // Formatted input: reads as many records as `fmt` needs for `items`.
 int scan(const Format& fmt, std::span<const Ref> items, RecordSource& source);
 
+// A format that is one A edit and nothing else ("(A80)", "(A)"): true, with its
+// width (-1 for none, the item's length). Read into one text item, it takes the
+// item from the record's first columns, as take_text does.
+bool lone_text_edit(const Format& fmt, std::int32_t& width);
+// The A edit of width w (-1: the item's length) at the start of `record` into
+// the text item `item`, the record blank-padded as formatted input pads it.
+void take_text(std::string_view record, std::int32_t width, std::span<char> item);
+
 // List-directed output: one record.
 void render_list(std::span<const Val> items, std::string& record);
 // List-directed input: reads records until every item has a value, a "/" ends

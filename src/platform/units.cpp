@@ -279,12 +279,37 @@ int write_items(int unit, std::string_view fmt, std::span<const Val> items, On o
   return handle(engine::render(*parsed, items, sink), on, "write", unit);
 }
 
+// One text item under a lone A edit whose field is shorter than a chunk ("(A80)"
+// into a card): the record is read in the statements the unit source uses,
+// but only its first chunk is kept; the field lies within it.
+int read_lone_text(int unit, std::int32_t width, std::span<char> item) {
+  char chunk[kChunk];
+  int got = 0, ios = 0;
+  volmar_fu_get(unit, chunk, kChunk, &got, 1, &ios);
+  while (ios == 0) {  // the record goes on past the chunk
+    char rest[kChunk];
+    int more = 0;
+    volmar_fu_get(unit, rest, kChunk, &more, 0, &ios);
+  }
+  if (ios != 1) return map_status(ios, Ctx::Transfer);
+  engine::take_text({chunk, static_cast<std::size_t>(std::clamp(got, 0, kChunk))}, width, item);
+  return kOk;
+}
+
 int read_items(int unit, std::string_view fmt, std::span<const Ref> items, On on) {
   if (unit < 0) return handle(kBadUnit, on, "read", unit);
   if (int f = injected(Op::Read)) return handle(f, on, "read", unit);
   const engine::Format* parsed = engine::parse(fmt);
   if (!parsed) return handle(kBadFormat, on, "read", unit);
   before_read(unit);
+  std::int32_t width = 0;
+  if (items.size() == 1 && items[0].kind() == Ref::Kind::Text && engine::lone_text_edit(*parsed, width)) {
+    const std::size_t w = width < 0 ? items[0].size() : static_cast<std::size_t>(width);
+    if (w < kChunk) {
+      const std::span<char> item(static_cast<char*>(items[0].data()), items[0].size());
+      return handle(read_lone_text(unit, width, item), on, "read", unit);
+    }
+  }
   UnitSource source(unit);
   return handle(engine::scan(*parsed, items, source), on, "read", unit);
 }

@@ -12,6 +12,9 @@
 #include "volmar/shef.h"
 
 namespace volmar::shef {
+
+reader_detail::Reader reader_detail::g_reader;
+
 namespace {
 
 // ---- unit registry ----
@@ -20,8 +23,9 @@ std::array<std::int32_t, 5> g_units = {-1, -1, -1, -1, -1};
 // ---- line reader state ----
 // g_line[p - 1] is position p: 1-3 ":: ", 4-1003 the text, 1004 a ":" that
 // is never overwritten.
-std::array<char, kLineSize> g_line;
-std::int32_t g_lbeg = 4, g_lend = 3;
+std::array<char, kLineSize>& g_line = reader_detail::g_reader.line;
+std::int32_t& g_lbeg = reader_detail::g_reader.lbeg;
+std::int32_t& g_lend = reader_detail::g_reader.lend;
 std::int32_t g_count = 0;
 std::int32_t g_in = -1, g_err = -1, g_copy = -1;
 bool g_copy_pending = false, g_echo_pending = false;
@@ -30,7 +34,7 @@ std::string g_record;  // the record being read, kept to reuse its storage
 std::string g_out;     // a line being written
 
 // Quote state of the character getter: 0 outside quotes, else the opener.
-char g_quote = 0;
+char& g_quote = reader_detail::g_reader.quote;
 
 char at(std::int32_t pos) { return g_line[static_cast<std::size_t>(pos - 1)]; }
 std::string_view text_of_line() {
@@ -40,7 +44,10 @@ bool line_empty() { return g_lend < g_lbeg; }
 
 bool g_stopped = false;  // the scan went below 0 since the reader started
 
+std::size_t g_filled = 0;  // text positions 4.. that the last record wrote
+
 void fill_buffer() {
+  g_filled = 0;
   g_line.fill(' ');
   g_line[0] = ':';
   g_line[1] = ':';
@@ -75,9 +82,12 @@ void get_new_line(Scan& s) {
       return;
     }
     ++g_count;
+    // The text after the record is blank: only what the previous record
+    // left beyond this one's end is blanked again.
     const std::size_t n = std::min<std::size_t>(g_record.size(), 1000);
     std::memcpy(g_line.data() + 3, g_record.data(), n);
-    std::memset(g_line.data() + 3 + n, ' ', 1000 - n);
+    if (g_filled > n) std::memset(g_line.data() + 3 + n, ' ', g_filled - n);
+    g_filled = n;
     g_copy_pending = g_copy >= 0;
     g_echo_pending = g_err >= 0 && g_err != g_copy;
     shedln(g_lbeg, g_lend, std::span<const char, kLineSize>(g_line), 3 + static_cast<std::int32_t>(n));
@@ -174,8 +184,27 @@ void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineS
   // carriage return keeps the run going but is never significant. The blanks
   // after `last` cannot end the text earlier: the scan stops there.
   lend = lbeg - 1;
+  std::int32_t stop = std::min(last, kLineSize - 1);
+  if (lbeg <= stop) {
+    // Usually the text has no NUL and no run of 51: then it ends at its last
+    // character that is not a blank, tab or carriage return. Any run of 51
+    // holds one of every 51st position from lbeg + 50, so only those are
+    // looked at to rule it out.
+    const char* base = line.data() - 1;  // base[p] is position p
+    if (const void* nul = std::memchr(base + lbeg, '\0', static_cast<std::size_t>(stop - lbeg + 1)))
+      stop = static_cast<std::int32_t>(static_cast<const char*>(nul) - base) - 1;
+    bool run_possible = false;
+    for (std::int32_t p = lbeg + 50; p <= stop && !run_possible; p += 51)
+      run_possible = base[p] == ' ' || base[p] == '\t';
+    if (!run_possible) {
+      std::int32_t p = stop;
+      while (p >= lbeg && (base[p] == ' ' || base[p] == '\t' || base[p] == '\r')) --p;
+      lend = p;
+      stop = lbeg - 1;  // nothing left to scan
+    }
+  }
   int run = 0;
-  for (std::int32_t p = lbeg, stop = std::min(last, kLineSize - 1); p <= stop; ++p) {
+  for (std::int32_t p = lbeg; p <= stop; ++p) {
     const char ch = c(p);
     if (ch == '\0') break;
     if (ch == ' ' || ch == '\t') {
@@ -192,34 +221,13 @@ void shedln(std::int32_t& lbeg, std::int32_t& lend, std::span<const char, kLineS
 }
 
 // ---- character getter ----
-namespace {
-// A character outside quotes as the getter hands it on: lower case as upper
-// case, a tab as a blank; 0 for the ones that need the full rules (a colon
-// opens a comment, a quote opens quoted text, NUL).
-constexpr std::array<char, 256> kPlainChar = [] {
-  std::array<char, 256> t{};
-  for (int c = 1; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c - 'a' + 'A');
-  t['\t'] = ' ';
-  t[':'] = t['"'] = t['\''] = 0;
-  return t;
-}();
-}  // namespace
-
-void shgetk(Scan& s) {
-  // The next character of the current line, before its last one: taken here
-  // without the line reader, unless it starts a comment or quoted text.
+void next_char_in_full(Scan& s) {
   if (s.khpos > kLineEnd && s.khpos < g_lend) {
     const char ch = g_line[static_cast<std::size_t>(s.khpos)];  // position khpos + 1
     if (g_quote != 0) {
       if (ch == g_quote) g_quote = 0;
       ++s.khpos;
       s.khar = ch;
-      return;
-    }
-    if (const char plain = kPlainChar[static_cast<unsigned char>(ch)]; plain != 0) {
-      ++s.khpos;
-      s.khar = plain;
       return;
     }
   }

@@ -1,6 +1,7 @@
 // SHEF decoded-value output: the output-form register and the writer of one
 // value as a binary record, a two-line text or a one-line text.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -149,8 +150,105 @@ class OneLine {
     while (q > field.data()) *--q = ' ';
   }
   void f(double v, std::size_t w, int d) { uio::fields::write_f(next(w), v, d); }
-  // yyyy-mm-dd hh:nn:ss
+  // Fw.D of a value below 10^9 whose rounding is plain (the fraction of
+  // v * 10^D not within that product's rounding error of one half) and that
+  // fits: written here with the general editor's rules; anything else by it.
+  template <int D>
+  void f(double v, std::size_t w) {
+    constexpr std::uint64_t kScale = D == 3 ? 1000 : 10000;
+    static_assert(D == 3 || D == 4);
+    const std::span<char> field = next(w);
+    const double a = std::fabs(v);
+    if (!(a < 1.0e9)) {  // also a NaN
+      uio::fields::write_f(field, v, D);
+      return;
+    }
+    const double sc = a * static_cast<double>(kScale);
+    const double fl = std::floor(sc);
+    const double frac = sc - fl;
+    const double margin = sc * 0x1p-51 + 0x1p-1000;
+    if (std::fabs(frac - 0.5) <= margin) {
+      uio::fields::write_f(field, v, D);
+      return;
+    }
+    const std::uint64_t n = static_cast<std::uint64_t>(fl) + (frac > 0.5 ? 1 : 0);
+    std::uint64_t ip = n / kScale, fp = n % kScale;
+    const bool neg = std::signbit(v);
+    int int_digits = 0;
+    for (std::uint64_t x = ip; x != 0; x /= 10) ++int_digits;
+    std::size_t need = static_cast<std::size_t>(int_digits) + 1 + D + (neg ? 1 : 0);
+    const bool lead_zero = int_digits == 0 && need < w;  // the "0" before the point when there is room
+    if (lead_zero) ++need;
+    if (need > w) {
+      uio::fields::write_f(field, v, D);
+      return;
+    }
+    char* q = field.data() + w;
+    for (int k = 0; k < D; ++k, fp /= 10) *--q = static_cast<char>('0' + fp % 10);
+    *--q = '.';
+    if (lead_zero) *--q = '0';
+    for (; ip != 0; ip /= 10) *--q = static_cast<char>('0' + ip % 10);
+    if (neg) *--q = '-';
+    while (q > field.data()) *--q = ' ';
+  }
+  // Fw.d of a value that mostly repeats (the probability code): the field of
+  // the previous value is copied when the value is the same.
+  struct LastF {
+    double value = 0;
+    bool valid = false;
+    char text[16] = {};
+  };
+  void f(double v, std::size_t w, int d, LastF& last) {
+    const std::span<char> field = next(w);
+    if (last.valid && std::memcmp(&last.value, &v, sizeof v) == 0) {
+      std::memcpy(field.data(), last.text, w);
+      return;
+    }
+    uio::fields::write_f(field, v, d);
+    last.value = v;
+    last.valid = true;
+    std::memcpy(last.text, field.data(), w);
+  }
+  // yyyy-mm-dd hh:nn:ss, copied from the previous value's when the date is
+  // the same (the values of one message mostly share their dates).
+  struct LastDate {
+    Date6 date{};
+    bool valid = false;
+    char text[19] = {};
+  };
+  void date(const Date6& d, LastDate& last) {
+    if (last.valid && last.date == d) {
+      std::memcpy(buf_.data() + n_, last.text, sizeof last.text);
+      n_ += sizeof last.text;
+      return;
+    }
+    date(d);
+    last.date = d;
+    last.valid = true;
+    std::memcpy(last.text, buf_.data() + n_ - sizeof last.text, sizeof last.text);
+  }
   void date(const Date6& d) {
+    // Every field within its width without a sign: the digits of I4.4 and
+    // I2.2 straight from a table.
+    if (static_cast<std::uint32_t>(d[kYear]) <= 9999 && static_cast<std::uint32_t>(d[kMonth]) <= 99 &&
+        static_cast<std::uint32_t>(d[kDay]) <= 99 && static_cast<std::uint32_t>(d[kHour]) <= 99 &&
+        static_cast<std::uint32_t>(d[kMinute]) <= 99 && static_cast<std::uint32_t>(d[kSecond]) <= 99) {
+      char* p = buf_.data() + n_;
+      two(p, d[kYear] / 100);
+      two(p + 2, d[kYear] % 100);
+      p[4] = '-';
+      two(p + 5, d[kMonth]);
+      p[7] = '-';
+      two(p + 8, d[kDay]);
+      p[10] = ' ';
+      two(p + 11, d[kHour]);
+      p[13] = ':';
+      two(p + 14, d[kMinute]);
+      p[16] = ':';
+      two(p + 17, d[kSecond]);
+      n_ += 19;
+      return;
+    }
     i(d[kYear], 4, 4);
     ch('-');
     i(d[kMonth], 2, 2);
@@ -166,6 +264,10 @@ class OneLine {
 
  private:
   static constexpr std::int64_t kLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  static constexpr char kTwoDigits[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  static void two(char* p, std::int32_t v) { std::memcpy(p, kTwoDigits + 2 * v, 2); }
   std::span<char> next(std::size_t w) {
     const std::span<char> field(buf_.data() + n_, w);
     n_ += w;
@@ -176,12 +278,17 @@ class OneLine {
 };
 
 constexpr std::size_t kOneLineFixed = 107;  // the columns before the quote
+OneLine::LastF g_last_codp;
+OneLine::LastDate g_last_obs, g_last_creation;
 
 // trim_right for the quote, which is mostly blank: eight blanks at a time.
 std::string_view trim_quote(std::string_view q) {
-  static constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
   std::size_t n = q.size();
-  while (n >= 8 && std::memcmp(q.data() + n - 8, kBlanks, 8) == 0) n -= 8;
+  for (std::uint64_t w = 0; n >= 8; n -= 8) {
+    std::memcpy(&w, q.data() + n - 8, 8);
+    if (w != kBlanks) break;
+  }
   return trim_right(q.substr(0, n));
 }
 
@@ -199,15 +306,15 @@ std::int32_t write_one_line(const DecodedValue& v) {
   OneLine r(g_line, kOneLineFixed + quo.size() + 2);
   r.text(text8(v.id));
   r.blanks(2);
-  r.date(v.obs);
+  r.date(v.obs, g_last_obs);
   r.blanks(2);
-  r.date(v.creation);
+  r.date(v.creation, g_last_creation);
   r.blanks(2);
   r.text(std::string_view(v.parcod.data(), 8));
-  r.f(v.value, 14, 4);
+  r.f<4>(v.value, 14);
   r.blanks(1);
   r.ch(v.qualifier);
-  r.f(v.codp, 9, 3);
+  r.f(v.codp, 9, 3, g_last_codp);
   r.i(v.idur, 6, 4);
   r.i(v.irev, 2);
   r.i(v.itime, 2);

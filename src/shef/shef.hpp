@@ -56,7 +56,45 @@ std::int32_t line_begin();  // LBEG of the current line: its column 1
 bool reader_stopped(const Scan& s);
 std::int32_t line_count();
 
-void shgetk(Scan& s);
+// The current line as the character getter reads it (owned by the line
+// reader): line[p - 1] is position p, lend the last significant position,
+// quote the opener of quoted text being read (0 outside quotes).
+namespace reader_detail {
+struct Reader {
+  std::array<char, kLineSize> line;
+  std::int32_t lbeg = 4, lend = 3;
+  char quote = 0;
+};
+extern Reader g_reader;
+// A character outside quotes as the getter hands it on: lower case as upper
+// case, a tab as a blank; 0 for the ones that need the full rules (a colon
+// opens a comment, a quote opens quoted text, NUL).
+inline constexpr std::array<char, 256> kPlainChar = [] {
+  std::array<char, 256> t{};
+  for (int c = 1; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c - 'a' + 'A');
+  t['\t'] = ' ';
+  t[':'] = t['"'] = t['\''] = 0;
+  return t;
+}();
+}  // namespace reader_detail
+// Everything but a plain character inside the line: the line's end, a new
+// line, comments and quoted text.
+void next_char_in_full(Scan& s);
+// The next character: a plain one before the line's last is taken here,
+// without the line reader.
+inline void shgetk(Scan& s) {
+  const reader_detail::Reader& r = reader_detail::g_reader;
+  if (s.khpos > kLineEnd && s.khpos < r.lend && r.quote == 0) {
+    const char plain = reader_detail::kPlainChar[static_cast<unsigned char>(r.line[static_cast<std::size_t>(s.khpos)])];
+    if (plain != 0) {
+      ++s.khpos;
+      s.khar = plain;
+      return;
+    }
+  }
+  next_char_in_full(s);
+}
 // A scan position to come back to on the same line (the quote state with it).
 struct ScanMark {
   Scan scan;

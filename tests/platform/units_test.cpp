@@ -106,14 +106,19 @@ TEST_F(Units, RecordsReadWholeAndEndOfFileRepeats) {
 }
 
 // Formatted reads take a record in pieces when it is long, pad a short one
-// with blanks however wide the field, and see each record of a format afresh.
+// with blanks however wide the field, and see each record of a format afresh;
+// a field wider than its item gives the item its rightmost characters.
 TEST_F(Units, FormattedReadsOfLongShortAndSuccessiveRecords) {
   std::string f = path("records.txt");
   std::string longline(1500, 'L');
   longline.replace(1399, 10, "0123456789");
-  put_file(f, longline + "\nshort\nfirst\nsecond\n");
+  std::string opening = longline;
+  opening.replace(0, 12, "abcdefghijkl");
+  put_file(f, opening + "\n" + longline + "\nshort\nfirst\nsecond\n");
   ASSERT_EQ(open_file(23, f, uio::Status::Old), uio::kOk);
   char ten[10], wide[300], a[8], b[8];
+  EXPECT_EQ(uio::read(23, "(A12)", {std::span<char>(ten)}), uio::kOk);  // the rest of the record passed over
+  EXPECT_EQ(std::string(ten, 10), "cdefghijkl");
   EXPECT_EQ(uio::read(23, "(T1400,A10)", {std::span<char>(ten)}), uio::kOk);
   EXPECT_EQ(std::string(ten, 10), "0123456789");
   EXPECT_EQ(uio::read(23, "(A300)", {std::span<char>(wide)}), uio::kOk);
