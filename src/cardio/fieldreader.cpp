@@ -81,6 +81,7 @@ enum : std::uint8_t { kEnds = 1, kQuoteChar = 2 };
 
 struct CharClasses {
   std::array<std::uint8_t, 256> screen{}, special{}, split{};
+  std::array<std::uint16_t, 256> both{};  // screen bits, and the special character above them
   constexpr CharClasses() {
     split[' '] = split[','] = kEnds;
     split['\''] = kQuoteChar;
@@ -95,6 +96,7 @@ struct CharClasses {
     special[')'] = kRpar;
     special['='] = kEqual;
     special['*'] = kAsk;
+    for (std::size_t c = 0; c < 256; ++c) both[c] = static_cast<std::uint16_t>(screen[c] | special[c] << 8);
   }
 };
 constexpr CharClasses kClasses;
@@ -105,6 +107,22 @@ std::uint8_t screen_bits(std::string_view text) {
   std::uint8_t all = kAllBits;
   for (char c : text) all &= kClasses.screen[static_cast<unsigned char>(c)];
   return all;
+}
+
+// memcpy for a field's text: most are short, and two overlapping moves of a
+// known size copy them without a call.
+[[gnu::always_inline]] inline void copy_text(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
 }
 
 void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
@@ -159,12 +177,19 @@ ColumnMasks column_masks(const char* card) {
 }
 
 // The first column at or after column c whose bit is set (kMaskColumns + 1 when none).
-std::int32_t next_column(const std::uint64_t (&mask)[2], std::int32_t c) {
-  for (auto i = static_cast<std::uint32_t>(c - 1); i < kMaskColumns; i = (i / 64 + 1) * 64) {
-    const std::uint64_t rest = mask[i / 64] >> (i % 64);
-    if (rest) return static_cast<std::int32_t>(i + static_cast<std::uint32_t>(std::countr_zero(rest))) + 1;
+[[gnu::always_inline]] inline std::int32_t next_column(const std::uint64_t (&mask)[2], std::int32_t c) {
+  constexpr auto kNone = static_cast<std::int32_t>(kMaskColumns) + 1;
+  const auto i = static_cast<std::uint32_t>(c - 1);
+  const auto at = [](std::uint32_t from, std::uint64_t bits) {
+    return static_cast<std::int32_t>(from + static_cast<std::uint32_t>(std::countr_zero(bits))) + 1;
+  };
+  if (i < 64) {
+    if (const std::uint64_t low = mask[0] >> i) return at(i, low);
+    return mask[1] ? at(64, mask[1]) : kNone;
   }
-  return static_cast<std::int32_t>(kMaskColumns) + 1;
+  if (i >= kMaskColumns) return kNone;
+  const std::uint64_t high = mask[1] >> (i - 64);
+  return high ? at(i, high) : kNone;
 }
 
 // Whether a bit is set in columns a..b-1.
@@ -260,11 +285,6 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
 }
 
 }  // namespace
-
-std::size_t char_capacity(std::int32_t lchar) {
-  if (lchar > 0) return static_cast<std::size_t>(lchar) * 4;
-  return static_cast<std::size_t>(-static_cast<std::int64_t>(lchar));
-}
 
 // ---- splitting ------------------------------------------------------------------
 
@@ -452,7 +472,7 @@ class FieldCall {
  private:
   enum class Next { Read, Split, Exhausted, Examine, Done };
 
-  void clear_outputs();
+  inline void clear_outputs();
   Next read_card();
   Next end_of_input();
   Next split();
@@ -478,11 +498,13 @@ class FieldCall {
   const FixedText chr_;  // MCHAR characters
   std::int32_t &llpar_, &lrpar_, &lask_, &latsgn_, &lamps_, &lequal_, &istat_;
 
+  // The switches, tested once per call: nothing the reader calls changes them.
+  const bool debug_ = debugging(0), quiet_ = quiet();
   std::int32_t iproc_ = 0, kprcrd_ = 0;
   bool noread_ = false;
   std::int32_t is_ = 0, ie_ = 0;  // card columns of the field's text
   bool second_pass_ = false, quoted_value_ = false;  // quoted_value_: the value after "*" was quoted
-  std::array<char, kMstrng> strng_{};
+  std::array<char, kMstrng> strng_;  // read only as far as written
   bool found_ = false;  // positions and screen bits below are those of the text
   std::int32_t amp_ = 0, at_ = 0, lpar_ = 0, rpar_ = 0, equal_ = 0, ask_ = 0;
   std::uint8_t text_bits_ = 0;
@@ -490,13 +512,15 @@ class FieldCall {
 
 void FieldCall::find_specials() {
   // The screen of the whole text on the way; most texts hold no special character.
-  std::uint8_t all = kAllBits, any = 0;
-  for (std::int32_t i = 0; i < length_; ++i) {
-    const auto c = static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)]);
-    all &= kClasses.screen[c];
-    any |= kClasses.special[c];
+  std::uint16_t all = kAllBits, any = 0;
+  const std::int32_t length = length_;
+  for (std::int32_t i = 0; i < length; ++i) {
+    const std::uint16_t k = kClasses.both[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)])];
+    all &= k;
+    any |= k;
   }
-  text_bits_ = all;
+  any >>= 8;
+  text_bits_ = static_cast<std::uint8_t>(all);
   found_ = true;
   if (!any) {
     amp_ = at_ = lpar_ = rpar_ = equal_ = ask_ = 0;
@@ -504,7 +528,7 @@ void FieldCall::find_specials() {
   }
   // Backwards, so each slot ends with the first position; slot kNone takes the rest.
   std::array<std::int32_t, kSpecials> at{};
-  for (std::int32_t i = length_; i >= 1; --i)
+  for (std::int32_t i = length; i >= 1; --i)
     at[kClasses.special[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i - 1)])]] = i;
   amp_ = at[kAmp];
   at_ = at[kAt];
@@ -514,7 +538,7 @@ void FieldCall::find_specials() {
   ask_ = at[kAsk];
 }
 
-void FieldCall::clear_outputs() {
+[[gnu::always_inline]] inline void FieldCall::clear_outputs() {
   length_ = 0;
   itype_ = -1;
   nrep_ = -1;
@@ -536,7 +560,7 @@ void FieldCall::clear_outputs() {
   istrt_ = -2;
   noread_ = iproc_ < -1;
   kprcrd_ = iproc_ == -1 ? 0 : ufreex_.IPRCRD;
-  if (debugging(0))
+  if (debug_)
     trace_list({" IPROC=", iproc_, " KPRCRD=", kprcrd_, " NFIELD=", ufreex_.NFIELD, " NOREAD=", noread_});
 
   // Where to start; NFLD outside -1..NFIELD names no field and counts as the
@@ -595,7 +619,7 @@ FieldCall::Next FieldCall::read_card() {
   char* card = ufreex_.ICDBUF;
   if (from_unit) {
     if (uio::read(uiox_.ICD, "(A80)", {uio::Ref(std::span<char>(card, kCard))}, uio::kEndOk) == uio::kEnd) {
-      if (debugging(0)) trace_fmt("(' END FILE ENCOUNTERED ON UNIT ',I2)", {uiox_.ICD});
+      if (debug_) trace_fmt("(' END FILE ENCOUNTERED ON UNIT ',I2)", {uiox_.ICD});
       return end_of_input();
     }
     ++ufreex_.NRDCRD;
@@ -638,7 +662,7 @@ FieldCall::Next FieldCall::split() {
   if (kprcrd_ == -1) uprcrd(uiox_.LP);
   std::int32_t ierr = 0;
   uffind(ufreex_.ICDSTR, ufreex_.ICDSTP, ierr);
-  if (debugging(0)) trace_list({" NFIELD=", ufreex_.NFIELD});
+  if (debug_) trace_list({" NFIELD=", ufreex_.NFIELD});
   if (field_count() == 0) {
     if (ufreex_.IPRBLN == 1) uprcrd(uiox_.LP);
     return Next::Exhausted;
@@ -681,7 +705,7 @@ FieldCall::Next FieldCall::examine() {
 
   if (length_ <= 0) {  // null field
     istat_ = 1;
-    if (debugging(0)) trace_fmt("(' FIELD ',I2,' IS NULL')", {n});
+    if (debug_) trace_fmt("(' FIELD ',I2,' IS NULL')", {n});
     return Next::Done;
   }
   if (n == ufreex_.NFLDNQ) {  // closing quote missing
@@ -702,22 +726,22 @@ FieldCall::Next FieldCall::examine() {
       if (col(ie_) == kQuote && ie_ - is_ == 1) {  // ''
         length_ = 0;
         istat_ = 1;
-        if (debugging(0)) trace_fmt("(' FIELD ',I2,' IS NULL')", {n});
+        if (debug_) trace_fmt("(' FIELD ',I2,' IS NULL')", {n});
         return Next::Done;
       }
       take_quoted(at);
       quoted_value_ = second_pass_;
     } else if (!second_pass_) {
-      std::memcpy(strng_.data(), &col(is_), static_cast<std::size_t>(std::min(length_, kMstrng)));
+      copy_text(strng_.data(), &col(is_), static_cast<std::size_t>(std::min(length_, kMstrng)));
     }
     // Text.
-    if (debugging(0)) trace_list({" LENGTH=", length_, " MSTRNG=", kMstrng});
+    if (debug_) trace_list({" LENGTH=", length_, " MSTRNG=", kMstrng});
     if (length_ < 1 || length_ > kMstrng) {
       istat_ = 2;
       return Next::Done;
     }
     // Only the debug line shows the work string past the text.
-    if (debugging(0)) {
+    if (debug_) {
       std::fill(strng_.begin() + length_, strng_.end(), ' ');
       trace_list({" STRNG=", std::string_view(strng_.data(), strng_.size())});
       trace_fmt("(' LENGTH=',I3,3X,'FIELD=',80A1)", {length_, Val::pieces(text(), 1)});
@@ -726,7 +750,7 @@ FieldCall::Next FieldCall::examine() {
 
     // Comment: the rest of the card is ignored.
     const bool comment = strng_[0] == ufreex_.CMTCHR[0];
-    if (debugging(0)) trace_list({" LDOLR=", static_cast<std::int32_t>(comment)});
+    if (debug_) trace_list({" LDOLR=", static_cast<std::int32_t>(comment)});
     if (comment) {
       if (n == 1 && ufreex_.IPRBLN == 1) uprcrd(uiox_.LP);
       if (noread_) {
@@ -737,7 +761,7 @@ FieldCall::Next FieldCall::examine() {
     }
 
     // Special characters; a lone "&" continues on the next card.
-    if (quiet()) find_specials();
+    if (quiet_) find_specials();
     lamps_ = found_ ? amp_ : position("&");
     if (length_ == 1 && strng_[0] == '&') {
       if (iproc_ == -2) {
@@ -748,7 +772,7 @@ FieldCall::Next FieldCall::examine() {
       return Next::Read;
     }
     latsgn_ = found_ ? at_ : position("@");
-    if (latsgn_ == 1 && debugging(0)) uprcrd(uiox_.LP);
+    if (latsgn_ == 1 && debug_) uprcrd(uiox_.LP);
     if (n == 1 && kprcrd_ == 1) uprcrd(uiox_.LP);
     llpar_ = found_ ? lpar_ : position("(");
     lrpar_ = found_ ? rpar_ : position(")");
@@ -766,16 +790,16 @@ FieldCall::Next FieldCall::examine() {
     std::int32_t count = 0, st = 1;
     const std::string_view digits = text().substr(static_cast<std::size_t>(from - 1),
                                                   static_cast<std::size_t>(lask_ - from));
-    if (!quiet()) {
+    if (!quiet_) {
       ufa2i(text(), from, lask_ - from, count, 0, uiox_.LP, st);
     } else if (screen_bits(digits) & kIntChar) {  // as in type_text: what ufa2i ends in
       ffa2i(digits, 1, lask_ - from, 1, &count, st);
       st = st > 0 ? 1 : 0;
     }
-    if (debugging(0)) trace_list({" NREP=", st == 0 ? count : nrep_, " LASK=", lask_});
+    if (debug_) trace_list({" NREP=", st == 0 ? count : nrep_, " LASK=", lask_});
     if (st != 0) {
       istat_ = 4;
-      if (debugging(0))
+      if (debug_)
         trace_fmt("(' FIELD ',I2,' HAS AN INVALID REPEAT FACTOR : ',A)", {n, text()});
       break;
     }
@@ -793,12 +817,13 @@ FieldCall::Next FieldCall::examine() {
 }
 
 void FieldCall::type_text() {
-  // The text is blank after LENGTH characters.
-  const std::int32_t nchar = frame::lenstr(text());
+  // The text is blank after LENGTH characters (most texts end in neither a blank nor a NUL).
+  const std::string_view t = text();
+  const std::int32_t nchar = !t.empty() && t.back() != ' ' && t.back() != '\0' ? length_ : frame::lenstr(t);
   if (static_cast<std::size_t>(nchar) > chr_.size()) {
     if (istat_ == 0) istat_ = 2;
   } else {
-    uio::fields::copy_chars(chr_.data(), strng_.data(), static_cast<std::size_t>(nchar));  // CHAR may be null when empty
+    copy_text(chr_.data(), strng_.data(), static_cast<std::size_t>(nchar));  // CHAR may be null when empty
     itype_ = 2;
   }
   // With IOPREP 1 a repeated value is converted from the text after the "*".
@@ -808,9 +833,9 @@ void FieldCall::type_text() {
   // The screen found with the special characters holds when the value is the
   // whole text of the first pass.
   const bool whole = found_ && !second_pass_ && first == 0 && nchar == length_;
-  const std::uint8_t bits = !quiet() ? 0 : whole ? text_bits_ : screen_bits(value);
-  const bool sure_no_real = quiet() && (nvalue <= 0 || !(bits & kRealChar));
-  const bool sure_no_integer = sure_no_real || (quiet() && !(bits & kIntChar));
+  const std::uint8_t bits = !quiet_ ? 0 : whole ? text_bits_ : screen_bits(value);
+  const bool sure_no_real = quiet_ && (nvalue <= 0 || !(bits & kRealChar));
+  const bool sure_no_integer = sure_no_real || (quiet_ && !(bits & kIntChar));
   // A sign after leading zeros is moved to the front before a number is read.
   const bool no_sign_to_lift = value.empty() || value[0] != '0' || (bits & kNoSign);
   // Quiet, a text that passed the character screen goes straight to the field
@@ -818,9 +843,9 @@ void FieldCall::type_text() {
   // the same. Without a sign to move (and, for a real, without a blank to
   // read as zero) the screened text is the text itself.
   std::int32_t iv = 0, st = 1;
-  if (!sure_no_integer && quiet() && no_sign_to_lift) {
+  if (!sure_no_integer && quiet_ && no_sign_to_lift) {
     st = uio::fields::read_i(value, iv) != 0;
-  } else if (!sure_no_integer && quiet()) {
+  } else if (!sure_no_integer && quiet_) {
     ffa2i(value, 1, nvalue, 1, &iv, st);
     st = st > 0 ? 1 : 0;
   } else if (!sure_no_integer) {
@@ -833,16 +858,16 @@ void FieldCall::type_text() {
   // Digits with signs only that read as a nonzero integer read as the same
   // real: no point, no exponent, at most ten digits, one rounding to float.
   // ("-0" is an integer 0 but the real -0.0, and a blank is a zero in a real.)
-  const bool real_is_integer = st == 0 && quiet() && (bits & kPlainInt) && iv != 0;
+  const bool real_is_integer = st == 0 && quiet_ && (bits & kPlainInt) && iv != 0;
   float rv = 0.0f;
   std::int32_t ndec = 0;
   st = 1;
   if (real_is_integer) {
     rv = static_cast<float>(iv);
     st = 0;
-  } else if (!sure_no_real && quiet() && no_sign_to_lift && (bits & kNoBlank)) {
+  } else if (!sure_no_real && quiet_ && no_sign_to_lift && (bits & kNoBlank)) {
     st = uio::fields::read_f4(value, 0, rv) != 0;
-  } else if (!sure_no_real && quiet()) {
+  } else if (!sure_no_real && quiet_) {
     ffa2f(value, 1, nvalue, ndec, 1, &rv, st);
     st = st > 0 ? 1 : 0;
   } else if (!sure_no_real) {
@@ -853,7 +878,7 @@ void FieldCall::type_text() {
     if (itype_ != 0) itype_ = 1;
   }
   ufreex_.IFTYPE[nfld_ - 1] = itype_;
-  if (debugging(0)) {
+  if (debug_) {
     trace_fmt("(' CHAR=',20A4)", {Val::pieces(chr_.view().substr(0, kLineChars), 4)});
     trace_fmt("(' INTEGR=',I6)", {integr_});
     trace_fmt("(' REAL=',G15.2)", {real_});

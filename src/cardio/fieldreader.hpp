@@ -19,7 +19,10 @@ namespace volmar::cardio {
 
 // Characters CHAR holds for a capacity LCHAR: LCHAR words when positive,
 // -LCHAR characters when negative, none for 0.
-std::size_t char_capacity(std::int32_t lchar);
+inline std::size_t char_capacity(std::int32_t lchar) {
+  if (lchar > 0) return static_cast<std::size_t>(lchar) * 4;
+  return static_cast<std::size_t>(-static_cast<std::int64_t>(lchar));
+}
 
 // The worker. IREAD 1 reads cards from ICD, 0 takes card NRDCRD+1 of ICARDS
 // (MAXCRD images of 80 characters laid end to end); end of input when NRDCRD
