@@ -179,12 +179,24 @@ inline std::uint64_t word_pair(const std::uint32_t* w, std::int64_t i) {
   }
 }
 
+// Stores whole blocks of 32 values of nbit (1..31) bits from bit offset
+// `off` in out, as many as fit in n values and in words before word nwords - 1,
+// with shifts fixed per width; the number of values stored.
+std::int64_t extract_blocks(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int32_t nbit,
+                            std::int64_t n, std::uint32_t* out);
+
 // Stores the n values of nbit (1..32) bits from bit offset `off` in out.
 // A value is cut from the pair of words it spans, so the values do not wait
 // on one another; the last ones, whose second word may lie past word nwords,
 // read zeros there. The caller bounds the run.
 inline void extract_run(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int32_t nbit,
                         std::int64_t n, std::uint32_t* out) {
+  if (n >= 64 && nbit != 8 && nbit != 16 && nbit < 32) {
+    const std::int64_t done = extract_blocks(w, nwords, off, nbit, n, out);
+    off += done * nbit;
+    n -= done;
+    out += done;
+  }
   const int down = 64 - nbit;
   // Values starting before the last word have both words inside.
   std::int64_t inside = (nwords - 1) * 32 - off;

@@ -3,7 +3,13 @@
 //
 // The words are 32 bits: a bit position is refused past 32 even when the
 // caller's bits per word (L3264B) says more.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <utility>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "grib2/base.hpp"
 #include "volmar/grib2.h"
@@ -195,6 +201,147 @@ std::int32_t length(std::int32_t* ipack, std::int32_t nd5, std::int32_t l3264b, 
   }
   pkbg(ipack, nd5, loc1, ipos1, result, 32, l3264b, ier);
   return result;
+}
+
+namespace {
+
+// Value I of 32 values of B bits packed from bit 0 of u[0] (they fill B
+// words): the word and shift are constants, so each value is a shift or two.
+template <int B, int I>
+inline std::uint32_t cut_one(const std::uint32_t* u) {
+  constexpr int bit = I * B, j = bit >> 5, s = bit & 31;
+  if constexpr (s + B <= 32)
+    return (u[j] << s) >> (32 - B);
+  else
+    return static_cast<std::uint32_t>(((std::uint64_t{u[j]} << 32 | u[j + 1]) << s) >> (64 - B));
+}
+
+template <int B, std::size_t... I>
+void cut_block(const std::uint32_t* u, std::uint32_t* out, std::index_sequence<I...>) {
+  ((out[I] = cut_one<B, static_cast<int>(I)>(u)), ...);
+}
+
+// Words j0, j0 + 1, ... of w shifted left by s bits (0..31), the bits
+// coming in from the next word: `count` words, which read count + 1.
+inline void shift_words(const std::uint32_t* p, int s, std::int64_t count, std::uint32_t* u) {
+  std::int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128i left = _mm_cvtsi32_si128(s), right = _mm_cvtsi32_si128(31 - s);
+  for (; i + 4 <= count; i += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + i),
+                     _mm_or_si128(_mm_sll_epi32(a, left), _mm_srl_epi32(_mm_srli_epi32(b, 1), right)));
+  }
+#endif
+  for (; i < count; ++i) u[i] = p[i] << s | (p[i + 1] >> 1) >> (31 - s);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VOLMAR_AVX2 1
+// Whether the processor has AVX2, asked once.
+bool has_avx2() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
+
+// For values 8q .. 8q + 7 of a block of B-bit values: the word (from the
+// group's first) holding each value's first bit, the next word, and the
+// shifts that bring the value to the top of a word.
+template <int B>
+struct GroupLanes {
+  std::int32_t first[4], hi[4][8], lo[4][8], left[4][8], right[4][8];
+};
+
+template <int B>
+constexpr GroupLanes<B> group_lanes() {
+  GroupLanes<B> g{};
+  for (int q = 0; q < 4; ++q) {
+    g.first[q] = 8 * q * B / 32;
+    for (int k = 0; k < 8; ++k) {
+      const int bit = (8 * q + k) * B, j = bit / 32 - g.first[q], s = bit % 32;
+      g.hi[q][k] = j;
+      g.lo[q][k] = j + 1 < 8 ? j + 1 : 7;  // a value ending in word j does not use it
+      g.left[q][k] = s;
+      g.right[q][k] = 32 - s;  // 32 gives 0
+    }
+  }
+  return g;
+}
+
+// cut_block eight values at a time, for widths whose eight values lie in
+// eight words (B up to 24): the words are spread to the lanes, shifted per
+// lane, and the value taken from the top. u holds 8 words past the block.
+template <int B>
+__attribute__((target("avx2"))) void cut_block_avx2(const std::uint32_t* u, std::uint32_t* out) {
+  static constexpr GroupLanes<B> g = group_lanes<B>();
+  for (int q = 0; q < 4; ++q) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + g.first[q]));
+    const __m256i hi = _mm256_permutevar8x32_epi32(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.hi[q])));
+    const __m256i lo = _mm256_permutevar8x32_epi32(w, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.lo[q])));
+    const __m256i v =
+        _mm256_or_si256(_mm256_sllv_epi32(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.left[q]))),
+                        _mm256_srlv_epi32(lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.right[q]))));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * q), _mm256_srli_epi32(v, 32 - B));
+  }
+}
+#endif
+
+// Blocks of 32 values of B bits: the words are first shifted so that the
+// run starts at bit 0 of a word.
+template <int B, bool Avx2>
+std::int64_t cut_blocks(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int64_t n,
+                        std::uint32_t* out) {
+  constexpr std::int64_t kBlocks = 8;  // per pass through the shifted words
+  std::uint32_t u[kBlocks * B + 8];
+  std::int64_t done = 0;
+  for (;;) {
+    const std::int64_t j0 = off >> 5;
+    // Shifted word i takes words j0 + i and j0 + i + 1, both inside.
+    const std::int64_t blocks = std::min({kBlocks, (n - done) / 32, (nwords - 1 - j0) / B});
+    if (blocks <= 0) return done;
+    shift_words(w + j0, static_cast<int>(off & 31), blocks * B, u);
+    std::fill_n(u + blocks * B, 8, 0u);  // read past the last block's words, never used
+    for (std::int64_t b = 0; b < blocks; ++b) {
+#if defined(VOLMAR_AVX2)
+      if constexpr (Avx2) {
+        cut_block_avx2<B>(u + b * B, out + done + b * 32);
+        continue;
+      }
+#endif
+      cut_block<B>(u + b * B, out + done + b * 32, std::make_index_sequence<32>{});
+    }
+    done += blocks * 32;
+    off += blocks * 32 * B;
+  }
+}
+
+using BlockCutter = std::int64_t (*)(const std::uint32_t*, std::int64_t, std::int64_t, std::int64_t, std::uint32_t*);
+
+// Widths 1 to 31; with Avx2 those up to 24 take cut_block_avx2.
+template <bool Avx2, std::size_t... B>
+constexpr std::array<BlockCutter, sizeof...(B)> block_cutters(std::index_sequence<B...>) {
+  return {cut_blocks<static_cast<int>(B) + 1, Avx2 && B + 1 <= 24>...};
+}
+
+constexpr auto kBlockCutters = block_cutters<false>(std::make_index_sequence<31>{});
+#if defined(VOLMAR_AVX2)
+constexpr auto kBlockCuttersAvx2 = block_cutters<true>(std::make_index_sequence<31>{});
+#endif
+
+}  // namespace
+
+std::int64_t extract_blocks(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int32_t nbit,
+                            std::int64_t n, std::uint32_t* out) {
+  if (nbit < 1 || nbit > 31) return 0;
+  const auto k = static_cast<std::size_t>(nbit - 1);
+#if defined(VOLMAR_AVX2)
+  if (has_avx2()) return kBlockCuttersAvx2[k](w, nwords, off, n, out);
+#endif
+  return kBlockCutters[k](w, nwords, off, n, out);
 }
 
 }  // namespace volmar::grib2

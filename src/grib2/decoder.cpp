@@ -331,6 +331,14 @@ bool FieldDecoder::simple(std::int32_t option) {
   std::int64_t present = n;
   if (*c_.ibitmap) present = std::count_if(c_.ib, c_.ib + n, [](std::int32_t b) { return b != 0; });
   if (nbit >= 0 && nbit <= 32 && std::int64_t{nbit} * present > end_ - here()) return fail(9);
+  if (c_.simple != nullptr && *c_.ibitmap == 0 && !boust_ && s5[20] != 1) {
+    // Checked, and left for the caller to cut.
+    if (plan_simple(c_.ipack, section_words(), locn_, ipos_, n, nbit, ref_, sc.iscal, sc.scal10, sc.scal2, c_.l3264b,
+                    c_.simple->run, ier_) != 0)
+      return false;
+    c_.simple->pending = true;
+    return true;
+  }
   if (unpklxbm(c_.ipack, section_words(), locn_, ipos_, c_.a, c_.ib, static_cast<std::int32_t>(n), nbit, *c_.xmissp,
                ref_, *c_.ibitmap, sc.iscal, sc.scal10, sc.scal2, false, c_.l3264b, ier_) != 0)
     return false;

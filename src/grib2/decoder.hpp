@@ -4,7 +4,15 @@
 
 #include <cstdint>
 
+#include "grib2/unpack.hpp"
+
 namespace volmar::grib2 {
+
+// The values of a field left packed by the decoder (see FieldCall::simple).
+struct PackedValues {
+  bool pending = false;
+  SimpleRun run;
+};
 
 // What an entry keeps between the fields of one message.
 struct DecoderState {
@@ -38,6 +46,10 @@ struct FieldCall {
   std::int32_t* jer = nullptr;
   std::int32_t ndjer = 0;
   std::int32_t* kjer = nullptr;
+  // When set, a simple-packed field of reals without a bitmap or reversed
+  // rows is checked but its values are not cut into A: their run goes here,
+  // with pending set, for the caller to cut (straight into its own storage).
+  PackedValues* simple = nullptr;
 };
 
 // The call record of the exported entries' by-reference arguments (work

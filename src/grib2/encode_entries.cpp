@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "grib2/encoder.hpp"
 #include "grib2/templates.hpp"
@@ -57,14 +58,22 @@ extern "C" void pk_g2pav_(const std::int32_t*, std::int32_t* jmax, std::int32_t*
 namespace {
 
 // The nine work arrays of one call (eight of integers, then the reals) in
-// one private mapping, released with it. Each array starts on a 2 MiB
-// boundary and the kernel is asked for huge pages, so the pages the call
-// touches arrive in few faults; pages never touched are never backed.
+// one block, released with it. An array of a huge page or more starts on a
+// 2 MiB boundary of a private mapping for which the kernel is asked for huge
+// pages, so the pages the call touches arrive in few faults and pages never
+// touched are never backed. Smaller arrays come from the heap: a huge page
+// faulted in for each would cost more than the whole call.
 class WorkBlock {
  public:
   explicit WorkBlock(std::size_t n) {
-    constexpr std::size_t kHuge = std::size_t{1} << 21;
-    stride_ = (n * sizeof(std::int32_t) + kHuge - 1) / kHuge * kHuge;
+    constexpr std::size_t kHuge = std::size_t{1} << 21, kLine = 64;
+    const std::size_t bytes = n * sizeof(std::int32_t);
+    if (bytes < kHuge) {
+      stride_ = (bytes + kLine - 1) / kLine * kLine;
+      first_ = static_cast<char*>(::operator new(9 * stride_, std::align_val_t{kLine}, std::nothrow));
+      return;
+    }
+    stride_ = (bytes + kHuge - 1) / kHuge * kHuge;
     size_ = 9 * stride_ + kHuge;  // room to start on a boundary
     void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return;
@@ -76,9 +85,12 @@ class WorkBlock {
   WorkBlock(const WorkBlock&) = delete;
   WorkBlock& operator=(const WorkBlock&) = delete;
   ~WorkBlock() {
-    if (base_ != nullptr) munmap(base_, size_);
+    if (base_ != nullptr)
+      munmap(base_, size_);
+    else if (first_ != nullptr)
+      ::operator delete(first_, std::align_val_t{64});
   }
-  explicit operator bool() const { return base_ != nullptr; }
+  explicit operator bool() const { return first_ != nullptr; }
   std::int32_t* ints(int k) const { return reinterpret_cast<std::int32_t*>(first_ + k * stride_); }
   float* reals() const { return reinterpret_cast<float*>(first_ + 8 * stride_); }
 

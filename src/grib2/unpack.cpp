@@ -99,10 +99,24 @@ std::int32_t unpkbmap(const std::int32_t* ipack, std::int32_t nd5, std::int32_t*
   return unpkbg(ipack, nd5, locn, ipos, skip, (33 - ipos) % 8, l3264b, ier);
 }
 
-std::int32_t unpklxbm(const std::int32_t* ipack, std::int32_t ndx, std::int32_t& locn, std::int32_t& ipos, float* a,
-                      const std::int32_t* ibmp, std::int32_t nxy, std::int32_t nbit, float fmiss, float ref,
-                      std::int32_t ibitmap, std::int32_t iscal, float scal10, float scal2, bool clean,
-                      std::int32_t l3264b, std::int32_t& ier) {
+void SimpleRun::unpack(std::int64_t k, std::int64_t m, float* out) const {
+  // The values go through a small buffer: cut from the words, then scaled
+  // in one loop per scaling.
+  std::uint32_t x[kChunk];
+  for (std::int64_t done = 0; done < m;) {
+    const std::int64_t len = std::min(kChunk, m - done);
+    if (nbit > 0)
+      extract_run(words, nwords, off + std::int64_t{nbit} * (k + done), nbit, len, x);
+    else
+      std::fill_n(x, len, 0u);
+    scale_values(x, len, nbit, iscal, ref, scal2, rs, out + done);
+    done += len;
+  }
+}
+
+std::int32_t plan_simple(const std::int32_t* ipack, std::int32_t ndx, std::int32_t& locn, std::int32_t& ipos,
+                         std::int64_t present, std::int32_t nbit, float ref, std::int32_t iscal, float scal10,
+                         float scal2, std::int32_t l3264b, SimpleRun& run, std::int32_t& ier) {
   ier = 0;
   if (ipos < 1 || ipos > l3264b || ipos > 32) {
     ier = 7;
@@ -112,53 +126,56 @@ std::int32_t unpklxbm(const std::int32_t* ipack, std::int32_t ndx, std::int32_t&
     ier = 8;
     return 1;
   }
+  const std::int64_t need = std::int64_t{nbit} * present;
+  if (need > 0 && (locn < 1 || bits_left(ndx, locn, ipos) < need)) {
+    ier = 9;
+    return 1;
+  }
+  run = SimpleRun{};
+  run.words = reinterpret_cast<const std::uint32_t*>(ipack);
+  run.nwords = ndx;
+  run.off = need > 0 ? bit_offset(locn, ipos) : 0;
+  run.nbit = nbit;
+  run.iscal = iscal;
+  run.ref = ref;
+  run.scal2 = scal2;
+  run.rs = 1.0f / scal10;
+  run.n = present;
+  if (need > 0) set_cursor(run.off + need, locn, ipos);
+  return 0;
+}
+
+std::int32_t unpklxbm(const std::int32_t* ipack, std::int32_t ndx, std::int32_t& locn, std::int32_t& ipos, float* a,
+                      const std::int32_t* ibmp, std::int32_t nxy, std::int32_t nbit, float fmiss, float ref,
+                      std::int32_t ibitmap, std::int32_t iscal, float scal10, float scal2, bool clean,
+                      std::int32_t l3264b, std::int32_t& ier) {
   const std::int64_t n = nxy > 0 ? nxy : 0;
   std::int64_t present = n;
   if (ibitmap != 0) {
     present = 0;
     for (std::int64_t k = 0; k < n; ++k) present += ibmp[k] != 0;
   }
-  const std::int64_t need = std::int64_t{nbit} * present;
-  if (need > 0 && (locn < 1 || bits_left(ndx, locn, ipos) < need)) {
-    ier = 9;
-    return 1;
-  }
-  const float rs = 1.0f / scal10;
-  const auto* w = reinterpret_cast<const std::uint32_t*>(ipack);
-  std::int64_t off = need > 0 ? bit_offset(locn, ipos) : 0;
-  // The values go through a small buffer: cut from the words, then scaled
-  // in one loop per scaling.
-  std::uint32_t x[kChunk];
-  float y[kChunk];
-  const std::int64_t count = ibitmap == 0 ? n : present;
-  auto chunk = [&](std::int64_t m, float* out) {
-    if (nbit > 0) {
-      extract_run(w, ndx, off, nbit, m, x);
-      off += std::int64_t{nbit} * m;
-    } else {
-      std::fill_n(x, m, 0u);
-    }
-    scale_values(x, m, nbit, iscal, ref, scal2, rs, out);
-  };
+  SimpleRun run;
+  if (plan_simple(ipack, ndx, locn, ipos, present, nbit, ref, iscal, scal10, scal2, l3264b, run, ier) != 0) return 1;
   if (ibitmap == 0) {
-    for (std::int64_t k = 0; k < count; k += kChunk) chunk(std::min(kChunk, count - k), a + k);
-  } else {
-    std::int64_t out = 0, left = count, taken = 0, have = 0;
-    for (std::int64_t k = 0; k < n; ++k) {
-      if (ibmp[k] != 0) {
-        if (taken == have) {
-          have = std::min(kChunk, left);
-          left -= have;
-          taken = 0;
-          chunk(have, y);
-        }
-        a[out++] = y[taken++];
-      } else if (!clean) {
-        a[out++] = fmiss;
+    run.unpack(0, n, a);
+    return 0;
+  }
+  float y[kChunk];
+  std::int64_t out = 0, cut = 0, taken = 0, have = 0;
+  for (std::int64_t k = 0; k < n; ++k) {
+    if (ibmp[k] != 0) {
+      if (taken == have) {
+        have = std::min(kChunk, present - cut);
+        run.unpack(cut, have, y);
+        cut += have;
+        taken = 0;
       }
+      a[out++] = y[taken++];
+    } else if (!clean) {
+      a[out++] = fmiss;
     }
   }
-  if (need > 0) set_cursor(off, locn, ipos);
   return 0;
 }
 

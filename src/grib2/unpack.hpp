@@ -34,6 +34,25 @@ void unboustro(T* a, std::int64_t nx, std::int64_t ny) {
 std::int32_t unpkbmap(const std::int32_t* ipack, std::int32_t nd5, std::int32_t* ib, std::int32_t nxy,
                       std::int32_t l3264b, std::int32_t& locn, std::int32_t& ipos, std::int32_t& ier);
 
+// `n` values of `nbit` bits from bit `off` of the first `nwords` words,
+// scaled as unpklxbm scales them.
+struct SimpleRun {
+  const std::uint32_t* words = nullptr;
+  std::int32_t nwords = 0;
+  std::int64_t off = 0;
+  std::int32_t nbit = 0, iscal = 0;
+  float ref = 0, scal2 = 1, rs = 1;
+  std::int64_t n = 0;
+  // Values k .. k + m - 1 into out[0 .. m - 1].
+  void unpack(std::int64_t k, std::int64_t m, float* out) const;
+};
+
+// The checks of unpklxbm for `present` values from the cursor; on success the
+// run of those values and the cursor moved past them.
+std::int32_t plan_simple(const std::int32_t* ipack, std::int32_t ndx, std::int32_t& locn, std::int32_t& ipos,
+                         std::int64_t present, std::int32_t nbit, float ref, std::int32_t iscal, float scal10,
+                         float scal2, std::int32_t l3264b, SimpleRun& run, std::int32_t& ier);
+
 // NXY values of NBIT bits, scaled; with a bitmap a missing point takes FMISS,
 // or is left out with CLEAN. The bit test counts the present points only.
 std::int32_t unpklxbm(const std::int32_t* ipack, std::int32_t ndx, std::int32_t& locn, std::int32_t& ipos, float* a,

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "grib2/bridge.hpp"
 #include "gridded/grib_message.hpp"
 #include "gridded/support.hpp"
 #include "volmar/grib1.h"
@@ -364,6 +365,20 @@ void expand64(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, const in
   cells.finish(a, missCnt);
 }
 
+// The expansion of a whole grid of reals without missing values from the
+// decoder's packed values: each row is cut into iain and converted while it
+// is still in the cache.
+void expand_packed(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, int32_t* iain,
+                   const volmar::grib2::SimpleRun& run, double unitM, double unitB) {
+  Cells<0, false, false> cells(a, iain, unitM, unitB, nullptr);
+  cells.stream = std::uint64_t{Nx} * Ny * sizeof(double) > (std::uint64_t{16} << 20);
+  for (std::size_t at = 0, end = std::size_t{Nx} * Ny; at < end; at += Nx) {
+    run.unpack(static_cast<std::int64_t>(at), Nx, reinterpret_cast<float*>(iain + at));
+    cells.put_span(out + at, at, Nx);
+  }
+  cells.finish(a, nullptr);
+}
+
 using Yes = std::true_type;
 using No = std::false_type;
 
@@ -504,10 +519,15 @@ extern "C" void ParseGridSecMiss(gridAttribType* attrib, double* grib_Data, uint
                 subNy);
 }
 
-extern "C" void ParseGrid(gridAttribType* attrib, double** Grib_Data, uint32_t* grib_DataLen, uint32_t Nx,
-                          uint32_t Ny, int scan, int32_t* iain, int32_t ibitmap, int32_t* ib, double unitM,
-                          double unitB, uint8_t f_wxType, sect2_WxType* WxType, uint8_t /*f_subGrid*/, int startX,
-                          int startY, int stopX, int stopY) {
+namespace {
+
+// ParseGrid, with the decoded values either in iain or, when `packed` is
+// pending, still packed: then they are cut into iain, straight along the
+// expansion when the grid is one of reals taken whole without missing values.
+void parse_grid(gridAttribType* attrib, double** Grib_Data, uint32_t* grib_DataLen, uint32_t Nx, uint32_t Ny,
+                int scan, int32_t* iain, int32_t ibitmap, int32_t* ib, double unitM, double unitB, uint8_t f_wxType,
+                sect2_WxType* WxType, int startX, int startY, int stopX, int stopY,
+                volmar::grib2::PackedValues* packed) {
   const int subNx = std::max(0, stopX - startX + 1), subNy = std::max(0, stopY - startY + 1);
   const std::uint64_t cells = std::uint64_t(subNx) * std::uint64_t(subNy);
   if (cells > *grib_DataLen) {
@@ -518,6 +538,17 @@ extern "C" void ParseGrid(gridAttribType* attrib, double** Grib_Data, uint32_t* 
   int32_t missCnt = 0;
   attrib->f_maxmin = 0;
   const bool weather = f_wxType == 1 && WxType != nullptr;
+  if (packed && packed->pending) {
+    packed->pending = false;
+    if (scan == 64 && attrib->missManage == 0 && attrib->fieldType == 0 && !weather && ibitmap != 1 &&
+        startX == 1 && startY == 1 && subNx == static_cast<std::int64_t>(Nx) &&
+        subNy == static_cast<std::int64_t>(Ny) && packed->run.n == std::int64_t{Nx} * Ny) {
+      expand_packed(attrib, out, Nx, Ny, iain, packed->run, unitM, unitB);
+      attrib->numMissing = 0;
+      return;
+    }
+    packed->run.unpack(0, packed->run.n, reinterpret_cast<float*>(iain));
+  }
   if (scan == 64) {
     switch (attrib->missManage) {
       case 1:
@@ -547,6 +578,16 @@ extern "C" void ParseGrid(gridAttribType* attrib, double** Grib_Data, uint32_t* 
     }
   });
   attrib->numMissing = missCnt;
+}
+
+}  // namespace
+
+extern "C" void ParseGrid(gridAttribType* attrib, double** Grib_Data, uint32_t* grib_DataLen, uint32_t Nx,
+                          uint32_t Ny, int scan, int32_t* iain, int32_t ibitmap, int32_t* ib, double unitM,
+                          double unitB, uint8_t f_wxType, sect2_WxType* WxType, uint8_t /*f_subGrid*/, int startX,
+                          int startY, int stopX, int stopY) {
+  parse_grid(attrib, Grib_Data, grib_DataLen, Nx, Ny, scan, iain, ibitmap, ib, unitM, unitB, f_wxType, WxType, startX,
+             startY, stopX, stopY, nullptr);
 }
 
 namespace {
@@ -626,6 +667,19 @@ int load_message(FILE* fp, IS_dataType* IS, const int32_t sect0[4], uint32_t gri
   return 0;
 }
 
+// Values of a field the decoder left packed: cut into iain when the read
+// ends before the expansion took them.
+struct PendingValues {
+  int32_t* iain;
+  volmar::grib2::PackedValues values;
+  explicit PendingValues(int32_t* a) : iain(a) {}
+  PendingValues(const PendingValues&) = delete;
+  PendingValues& operator=(const PendingValues&) = delete;
+  ~PendingValues() {
+    if (values.pending) values.run.unpack(0, values.run.n, reinterpret_cast<float*>(iain));
+  }
+};
+
 // Numbers the weather strings the grid uses, in table order.
 void number_weather(sect2_WxType* wx) {
   int32_t next = 0;
@@ -676,16 +730,24 @@ extern "C" int ReadGrib2Record(FILE* fp, int8_t f_unit, double** Grib_Data, uint
   int32_t kfildo = 5, ibitmap = 0, iclean = 0, l3264b = 32, ndjer = kTraceRows, kjer = 0;
   int32_t jer[2 * kTraceRows] = {};
   float xmissp = 0, xmisss = 0;
+  // The asked field's values, when the decoder leaves them packed, go to
+  // iain along the expansion, or on the way out before it.
+  PendingValues packed(IS->iain);
   for (int j = 0; j <= subgNum; ++j) {
     int32_t inew = j == 0 ? 1 : 0;
     // A bitmap field's gap cells take the primary missing value: never one left by the field before.
     xmissp = xmisss = 0;
     kjer = 0;
-    unpk_grib2(&kfildo, reinterpret_cast<float*>(IS->iain), IS->iain, &IS->nd2x3, IS->idat, &IS->nidat, IS->rdat,
-               &IS->nrdat, IS->is[0], &IS->ns[0], IS->is[1], &IS->ns[1], IS->is[2], &IS->ns[2], IS->is[3], &IS->ns[3],
-               IS->is[4], &IS->ns[4], IS->is[5], &IS->ns[5], IS->is[6], &IS->ns[6], IS->is[7], &IS->ns[7], IS->ib,
-               &ibitmap, IS->ipack, &IS->nd5, &xmissp, &xmisss, &inew, &iclean, &l3264b, f_endMsg, jer, &ndjer,
-               &kjer);
+    std::int32_t* const is[8] = {IS->is[0], IS->is[1], IS->is[2], IS->is[3],
+                                 IS->is[4], IS->is[5], IS->is[6], IS->is[7]};
+    std::int32_t* const ns[8] = {&IS->ns[0], &IS->ns[1], &IS->ns[2], &IS->ns[3],
+                                 &IS->ns[4], &IS->ns[5], &IS->ns[6], &IS->ns[7]};
+    volmar::grib2::FieldCall call = volmar::grib2::call_of(
+        &kfildo, reinterpret_cast<float*>(IS->iain), IS->iain, &IS->nd2x3, IS->idat, &IS->nidat, IS->rdat,
+        &IS->nrdat, is, ns, IS->ib, &ibitmap, IS->ipack, &IS->nd5, &xmissp, &xmisss, &inew, &iclean, &l3264b,
+        f_endMsg, jer, &ndjer, &kjer);
+    if (j == subgNum) call.simple = &packed.values;
+    volmar::grib2::unpk_grib2_bridge(call);
     for (int32_t i = 0; i < std::min(kjer, ndjer); ++i) {
       if (jer[ndjer + i] != 0 && jer[ndjer + i] != 1) {
         errSprintf("ERROR: Unpack library error code (%ld %ld)\n", jer[i], jer[ndjer + i]);
@@ -722,7 +784,6 @@ extern "C" int ReadGrib2Record(FILE* fp, int8_t f_unit, double** Grib_Data, uint
   const uint32_t Nx = static_cast<uint32_t>(gds.Nx), Ny = static_cast<uint32_t>(gds.Ny);
   const int scan = gds.scan;
   int32_t x1 = 1, y1 = 1, x2 = gds.Nx, y2 = gds.Ny;
-  uint8_t f_subGrid = 0;
   if (lwlf->lt != -100 && uprt->lt != -100) {
     gdsType sub;
     if (computeSubGrid(lwlf, &x1, &y1, uprt, &x2, &y2, &gds, &sub) != 0) {
@@ -738,13 +799,12 @@ extern "C" int ReadGrib2Record(FILE* fp, int8_t f_unit, double** Grib_Data, uint
       return 1;
     }
     gds = sub;
-    f_subGrid = 1;
   }
 
   sect2_WxType* wx = &meta->pds2.sect2.wx;
   const uint8_t f_wxType = std::strcmp(meta->element, "Wx") == 0 ? 1 : 0;
-  ParseGrid(&meta->gridAttrib, Grib_Data, grib_DataLen, Nx, Ny, scan, IS->iain, ibitmap, IS->ib, unitM, unitB,
-            f_wxType, wx, f_subGrid, x1, y1, x2, y2);
+  parse_grid(&meta->gridAttrib, Grib_Data, grib_DataLen, Nx, Ny, scan, IS->iain, ibitmap, IS->ib, unitM, unitB,
+             f_wxType, wx, x1, y1, x2, y2, &packed.values);
   if (f_wxType) number_weather(wx);
 
   volmar::gridded::format_utc(meta->pds2.refTime, meta->refTime);

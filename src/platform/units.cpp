@@ -220,7 +220,8 @@ void before_read(int unit) {
 constexpr int kChunk = 512;  // characters taken per read statement
 
 // Reads the rest of a record whose first `got` characters are in `chunk` and
-// continue (ios 0), appending all of it to `out`.
+// continue (ios 0), appending all of it to `out`. End of file here ends the
+// record: an unterminated last line that fills whole chunks.
 int get_rest(int unit, const char* chunk, int got, std::string& out) {
   out.assign(chunk, static_cast<std::size_t>(got));
   char more[kChunk];
@@ -230,7 +231,7 @@ int get_rest(int unit, const char* chunk, int got, std::string& out) {
     volmar_fu_get(unit, more, kChunk, &got, 0, &ios);
     if (got > 0) out.append(more, static_cast<std::size_t>(got));
     if (ios == 0) continue;  // the record goes on
-    if (ios == 1) return kOk;
+    if (ios == 1 || ios == -1) return kOk;
     return map_status(ios, Ctx::Transfer);
   }
 }
@@ -290,6 +291,7 @@ int read_lone_text(int unit, std::int32_t width, std::span<char> item) {
     char rest[kChunk];
     int more = 0;
     volmar_fu_get(unit, rest, kChunk, &more, 0, &ios);
+    if (ios == -1) ios = 1;  // an unterminated last line of whole chunks
   }
   if (ios != 1) return map_status(ios, Ctx::Transfer);
   engine::take_text({chunk, static_cast<std::size_t>(std::clamp(got, 0, kChunk))}, width, item);

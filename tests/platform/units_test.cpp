@@ -105,6 +105,36 @@ TEST_F(Units, RecordsReadWholeAndEndOfFileRepeats) {
   EXPECT_EQ(slurp(f), "abc\nnew\n");
 }
 
+// A last line without newline whose length is a whole number of the pieces
+// a record is read in is still a record, by each way of reading it.
+TEST_F(Units, UnterminatedLastLinesOfWholePiecesAreRecords) {
+  for (std::size_t len : {511u, 512u, 1024u, 1100u}) {
+    SCOPED_TRACE(len);
+    std::string line(len, 'x');
+    line.replace(0, 4, "head");
+    std::string f = path(("last" + std::to_string(len) + ".txt").c_str());
+    put_file(f, "first\n" + line);
+    std::string rec;
+    ASSERT_EQ(open_file(24, f, uio::Status::Old), uio::kOk);
+    EXPECT_EQ(uio::read_record_text(24, rec), uio::kOk);
+    EXPECT_EQ(uio::read_record_text(24, rec), uio::kOk);
+    EXPECT_EQ(rec, line);
+    EXPECT_EQ(uio::read_record_text(24, rec, uio::kAll), uio::kEnd);
+    ASSERT_EQ(uio::rewind(24), uio::kOk);
+    char card[80], a[4], b[4];
+    EXPECT_EQ(uio::read(24, "(A80)", {std::span<char>(card)}), uio::kOk);
+    EXPECT_EQ(uio::read(24, "(A80)", {std::span<char>(card)}), uio::kOk);
+    EXPECT_EQ(std::string(card, 4), "head");
+    EXPECT_EQ(uio::read(24, "(A80)", {std::span<char>(card)}, uio::kEndOk), uio::kEnd);
+    ASSERT_EQ(uio::rewind(24), uio::kOk);
+    EXPECT_EQ(uio::read(24, "(A4)", {std::span<char>(a)}), uio::kOk);
+    EXPECT_EQ(uio::read(24, "(A2,A4)", {std::span<char>(a, 2), std::span<char>(b)}), uio::kOk);
+    EXPECT_EQ(std::string(b, 4), "adxx");
+    EXPECT_EQ(uio::read(24, "(A4)", {std::span<char>(a)}, uio::kEndOk), uio::kEnd);
+    ASSERT_EQ(uio::close(24), uio::kOk);
+  }
+}
+
 // Formatted reads take a record in pieces when it is long, pad a short one
 // with blanks however wide the field, and see each record of a format afresh;
 // a field wider than its item gives the item its rightmost characters.
