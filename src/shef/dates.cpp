@@ -70,6 +70,7 @@ std::int32_t year_length(std::int32_t yr) { return leap_year(yr) ? 366 : 365; }
 
 // Floor division and its remainder (a negative remainder borrows).
 void carry(std::int32_t& field, std::int32_t& next, std::int32_t base) {
+  if (field >= 0 && field < base) return;  // in range: nothing carries
   std::int32_t q = field / base, r = field % base;
   if (r < 0) {
     r += base;
