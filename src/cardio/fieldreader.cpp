@@ -158,6 +158,7 @@ ColumnMasks column_masks(const char* card) {
   ColumnMasks m{};
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' '), comma = _mm_set1_epi8(','), quote = _mm_set1_epi8(kQuote);
+#pragma GCC unroll 8
   for (std::size_t i = 0; i < kMaskColumns; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(card + i));
     const auto at = [i](int bits) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(bits)) << (i % 64); };
@@ -537,6 +538,7 @@ void FieldCall<Switches>::find_specials() {
   // The screen of the whole text on the way; most texts hold no special character.
   const std::int32_t length = length_;
   std::uint16_t all = kAllBits, any = 0;
+#pragma GCC unroll 4
   for (std::int32_t i = 0; i < length; ++i) {
     const std::uint16_t k = kClasses.both[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)])];
     all &= k;
