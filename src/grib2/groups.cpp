@@ -5,15 +5,13 @@
 // fewer bits, values move back from the end of A into B (once per group,
 // and only when A was not extended).
 #include "grib2/groups.hpp"
+#include "grib2/sse2.hpp"
 
 #include "volmar/grib2_encoder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace volmar::grib2 {
 namespace {
@@ -38,14 +36,6 @@ struct Range {
 };
 
 #if defined(__SSE2__)
-__m128i min4(__m128i a, __m128i b) {
-  const __m128i more = _mm_cmpgt_epi32(a, b);
-  return _mm_or_si128(_mm_and_si128(more, b), _mm_andnot_si128(more, a));
-}
-__m128i max4(__m128i a, __m128i b) {
-  const __m128i more = _mm_cmpgt_epi32(a, b);
-  return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, b));
-}
 std::int32_t lane_min(__m128i v) {
   v = min4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
   return _mm_cvtsi128_si32(min4(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));

@@ -5,11 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "grib2/base.hpp"
+#include "grib2/sse2.hpp"
 
 namespace volmar::grib2 {
 namespace {
@@ -55,14 +53,6 @@ std::int32_t descriptor_octets(const SecondOrder& s, std::int32_t& ier) {
 }
 
 #if defined(__SSE2__)
-__m128i min4(__m128i a, __m128i b) {
-  const __m128i more = _mm_cmpgt_epi32(a, b);
-  return _mm_or_si128(_mm_and_si128(more, b), _mm_andnot_si128(more, a));
-}
-__m128i max4(__m128i a, __m128i b) {
-  const __m128i more = _mm_cmpgt_epi32(a, b);
-  return _mm_or_si128(_mm_and_si128(more, a), _mm_andnot_si128(more, b));
-}
 std::int32_t lane(__m128i v, int i) {
   alignas(16) std::int32_t l[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(l), v);

@@ -281,7 +281,7 @@ void restore_scan(Scan& s, const ScanMark& m) {
 }
 
 // ---- scanning routines ----
-std::int32_t sh2bla(Scan& s) {
+std::int32_t skip_blank_run(Scan& s) {
   std::int32_t n = 0;
   while (live(s) && s.khar == ' ') {
     ++n;

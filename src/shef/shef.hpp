@@ -83,7 +83,7 @@ inline constexpr std::array<char, 256> kPlainChar = [] {
 void next_char_in_full(Scan& s);
 // The next character: a plain one before the line's last is taken here,
 // without the line reader.
-inline void shgetk(Scan& s) {
+[[gnu::always_inline]] inline void shgetk(Scan& s) {
   const reader_detail::Reader& r = reader_detail::g_reader;
   if (s.khpos > kLineEnd && s.khpos < r.lend && r.quote == 0) {
     const char plain = reader_detail::kPlainChar[static_cast<unsigned char>(r.line[static_cast<std::size_t>(s.khpos)])];
@@ -106,7 +106,9 @@ void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec);
 void sh3dlm(Scan& s, std::int32_t& ndig);
 void shquot(Scan& s, FixedText quo);
 
-std::int32_t sh2bla(Scan& s);
+// Skips blanks and returns how many; a scan not on a blank returns at once.
+std::int32_t skip_blank_run(Scan& s);
+[[gnu::always_inline]] inline std::int32_t sh2bla(Scan& s) { return live(s) && s.khar == ' ' ? skip_blank_run(s) : 0; }
 void sh2beg(Scan& s);
 void sh2fnd(Scan& s, char chr);
 void sh2skp(Scan& s, char chr);
