@@ -523,14 +523,16 @@ class FieldCall : SwitchState<Switches> {
   const FixedText chr_;  // MCHAR characters
   std::int32_t &llpar_, &lrpar_, &lask_, &latsgn_, &lamps_, &lequal_, &istat_;
 
-  std::int32_t iproc_ = 0, kprcrd_ = 0;
-  bool noread_ = false;
-  std::int32_t is_ = 0, ie_ = 0;  // card columns of the field's text
-  bool second_pass_ = false, quoted_value_ = false;  // quoted_value_: the value after "*" was quoted
+  // Working values, left unset here: run sets the first three, examine the
+  // field's (before any use), find_specials the positions and screen bits.
+  std::int32_t iproc_, kprcrd_;
+  bool noread_;
+  std::int32_t is_, ie_;  // card columns of the field's text
+  bool second_pass_, quoted_value_;  // quoted_value_: the value after "*" was quoted
   std::array<char, kMstrng> strng_;  // read only as far as written
-  bool found_ = false;  // positions and screen bits below are those of the text
-  std::int32_t amp_ = 0, at_ = 0, lpar_ = 0, rpar_ = 0, equal_ = 0, ask_ = 0;
-  std::uint8_t text_bits_ = 0;
+  bool found_;  // positions and screen bits below are those of the text
+  std::int32_t amp_, at_, lpar_, rpar_, equal_, ask_;
+  std::uint8_t text_bits_;
 };
 
 template <bool Switches>
