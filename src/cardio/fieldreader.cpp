@@ -536,7 +536,7 @@ class FieldCall : SwitchState<Switches> {
 };
 
 template <bool Switches>
-void FieldCall<Switches>::find_specials() {
+[[gnu::always_inline]] inline void FieldCall<Switches>::find_specials() {
   // The screen of the whole text on the way; most texts hold no special character.
   const std::int32_t length = length_;
   std::uint16_t all = kAllBits, any = 0;
@@ -728,13 +728,13 @@ void FieldCall<Switches>::take_quoted(std::int32_t open) {
 template <bool Switches>
 typename FieldCall<Switches>::Next FieldCall<Switches>::examine() {
   const std::int32_t n = nfld_;
-  is_ = ufreex_.IFSTRT[n - 1];
-  ie_ = ufreex_.IFSTOP[n - 1];
   // A table a client wrote into still addresses only ICDBUF.
-  is_ = std::clamp(is_, 1, kBufSize + 1);
-  ie_ = std::clamp(ie_, is_ - 1, kBufSize);
-  istrt_ = is_;
-  length_ = ie_ - is_ + 1;
+  const std::int32_t is = std::clamp(ufreex_.IFSTRT[n - 1], 1, kBufSize + 1);
+  const std::int32_t ie = std::clamp(ufreex_.IFSTOP[n - 1], is - 1, kBufSize);
+  is_ = is;
+  ie_ = ie;
+  istrt_ = is;
+  length_ = ie - is + 1;
   second_pass_ = quoted_value_ = found_ = false;
 
   if (length_ <= 0) {  // null field
