@@ -132,19 +132,19 @@ void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
 }
 
 // Records a field of columns start..end (end = start - 1 for a null field);
-// fields beyond the table's MAXFLD slots are not kept.
-bool record_field(std::int32_t start, std::int32_t end) {
-  if (ufreex_.NFIELD >= max_fields()) return false;
-  const std::int32_t n = ufreex_.NFIELD++;
+// fields beyond the table's `slots` (MAXFLD) are not kept.
+[[gnu::always_inline]] inline bool record_field(std::int32_t start, std::int32_t end, std::int32_t slots) {
+  const std::int32_t n = ufreex_.NFIELD;
+  if (n >= slots) return false;
+  ufreex_.NFIELD = n + 1;
   ufreex_.IFSTRT[n] = start;
   ufreex_.IFSTOP[n] = end;
   return true;
 }
 
 void field_debug(std::int32_t start, std::int32_t end) {
-  if (debugging(0))
-    trace_fmt("(' NFIELD=',I2,3X,'IBEGIN=',I2,3X,'IEND=',I2,3X,              'NFLDNQ=',I2)",
-              {ufreex_.NFIELD, start, end, ufreex_.NFLDNQ});
+  trace_fmt("(' NFIELD=',I2,3X,'IBEGIN=',I2,3X,'IEND=',I2,3X,              'NFLDNQ=',I2)",
+            {ufreex_.NFIELD, start, end, ufreex_.NFLDNQ});
 }
 
 // Columns of a card copy as bits (bit i for column i + 1): which are blank,
@@ -158,6 +158,7 @@ ColumnMasks column_masks(const char* card) {
   ColumnMasks m{};
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' '), comma = _mm_set1_epi8(','), quote = _mm_set1_epi8(kQuote);
+#pragma GCC unroll 8
   for (std::size_t i = 0; i < kMaskColumns; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(card + i));
     const auto at = [i](int bits) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(bits)) << (i % 64); };
@@ -240,12 +241,16 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
     if (filled_cols[w]) filled = w * 64 + 64 - std::countl_zero(filled_cols[w]);
   filled = std::min(filled, last);
 
+  // The debug switch is tested once; the comma flag is kept here and stored
+  // at the end (nothing in the loop reads it from the record).
+  const bool debug = debugging(0);
+  std::int32_t pfcoma = ufreex_.PFCOMA;
   std::int32_t j = first;
   while ((j = next_column(filled_cols, j)) <= filled) {
     if (col(j) == ',') {
-      if (!ufreex_.PFCOMA) {
-        ufreex_.PFCOMA = 1;  // the comma closes the field before it
-      } else if (record_field(j, j - 1)) {
+      if (!pfcoma) {
+        pfcoma = 1;  // the comma closes the field before it
+      } else if (record_field(j, j - 1, nslots) && debug) {
         field_debug(j, j - 1);
       }
       ++j;
@@ -275,13 +280,14 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
       }
     }
     // The separator column is consumed, whatever it holds.
-    ufreex_.PFCOMA = s <= last && col(s) == ',';
-    if (record_field(j, s - 1)) {
+    pfcoma = s <= last && col(s) == ',';
+    if (record_field(j, s - 1, nslots)) {
       if (unclosed) ufreex_.NFLDNQ = ufreex_.NFIELD;
-      field_debug(j, s - 1);
+      if (debug) field_debug(j, s - 1);
     }
     j = s + 1;
   }
+  ufreex_.PFCOMA = pfcoma;
 }
 
 }  // namespace
@@ -454,8 +460,27 @@ void uprfld(std::int32_t nfld, std::int32_t istrt, std::int32_t length, std::int
 
 namespace {
 
+// The trace and debug switches of a call. With both off (the usual run) they
+// are constants, and the reader is compiled without their tests.
+template <bool Switches>
+struct SwitchState {
+  // Tested once per call: nothing the reader calls changes them.
+  const bool debug_ = debugging(0), quiet_ = quiet();
+};
+template <>
+struct SwitchState<false> {
+  static constexpr bool debug_ = false, quiet_ = true;
+};
+
+// Whether every trace and debug switch is off.
+[[gnu::always_inline]] inline bool switches_off() { return (ucmdbx_.ICMTRC <= 0) & (ucmdbx_.ICMDBG <= 0); }
+
 // One call of the reader: its arguments and working values.
-class FieldCall {
+template <bool Switches>
+class FieldCall : SwitchState<Switches> {
+  using SwitchState<Switches>::debug_;
+  using SwitchState<Switches>::quiet_;
+
  public:
   FieldCall(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd, std::string_view icards,
             std::int32_t& nfld, std::int32_t& istrt, std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
@@ -498,22 +523,24 @@ class FieldCall {
   const FixedText chr_;  // MCHAR characters
   std::int32_t &llpar_, &lrpar_, &lask_, &latsgn_, &lamps_, &lequal_, &istat_;
 
-  // The switches, tested once per call: nothing the reader calls changes them.
-  const bool debug_ = debugging(0), quiet_ = quiet();
-  std::int32_t iproc_ = 0, kprcrd_ = 0;
-  bool noread_ = false;
-  std::int32_t is_ = 0, ie_ = 0;  // card columns of the field's text
-  bool second_pass_ = false, quoted_value_ = false;  // quoted_value_: the value after "*" was quoted
+  // Working values, left unset here: run sets the first three, examine the
+  // field's (before any use), find_specials the positions and screen bits.
+  std::int32_t iproc_, kprcrd_;
+  bool noread_;
+  std::int32_t is_, ie_;  // card columns of the field's text
+  bool second_pass_, quoted_value_;  // quoted_value_: the value after "*" was quoted
   std::array<char, kMstrng> strng_;  // read only as far as written
-  bool found_ = false;  // positions and screen bits below are those of the text
-  std::int32_t amp_ = 0, at_ = 0, lpar_ = 0, rpar_ = 0, equal_ = 0, ask_ = 0;
-  std::uint8_t text_bits_ = 0;
+  bool found_;  // positions and screen bits below are those of the text
+  std::int32_t amp_, at_, lpar_, rpar_, equal_, ask_;
+  std::uint8_t text_bits_;
 };
 
-void FieldCall::find_specials() {
+template <bool Switches>
+[[gnu::always_inline]] inline void FieldCall<Switches>::find_specials() {
   // The screen of the whole text on the way; most texts hold no special character.
-  std::uint16_t all = kAllBits, any = 0;
   const std::int32_t length = length_;
+  std::uint16_t all = kAllBits, any = 0;
+#pragma GCC unroll 4
   for (std::int32_t i = 0; i < length; ++i) {
     const std::uint16_t k = kClasses.both[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)])];
     all &= k;
@@ -538,7 +565,8 @@ void FieldCall::find_specials() {
   ask_ = at[kAsk];
 }
 
-[[gnu::always_inline]] inline void FieldCall::clear_outputs() {
+template <bool Switches>
+[[gnu::always_inline]] inline void FieldCall<Switches>::clear_outputs() {
   length_ = 0;
   itype_ = -1;
   nrep_ = -1;
@@ -553,7 +581,8 @@ void FieldCall::find_specials() {
 }
 
 // Out of line: every entry inlines its call.
-[[gnu::noinline]] void FieldCall::run() {
+template <bool Switches>
+[[gnu::noinline]] void FieldCall<Switches>::run() {
   istat_ = 0;
   clear_outputs();
   iproc_ = istrt_;
@@ -602,7 +631,8 @@ void FieldCall::find_specials() {
   }
 }
 
-FieldCall::Next FieldCall::read_card() {
+template <bool Switches>
+typename FieldCall<Switches>::Next FieldCall<Switches>::read_card() {
   const bool from_unit = iread_ == 1;
   if (ufreex_.NRDCRD >= lmxcrd_) return end_of_input();
   // The array is never indexed outside its cards: a counter below 0 takes card
@@ -644,7 +674,8 @@ FieldCall::Next FieldCall::read_card() {
   return Next::Split;
 }
 
-FieldCall::Next FieldCall::end_of_input() {
+template <bool Switches>
+typename FieldCall<Switches>::Next FieldCall<Switches>::end_of_input() {
   nfld_ = -1;
   istrt_ = -2;
   clear_outputs();
@@ -658,7 +689,8 @@ FieldCall::Next FieldCall::end_of_input() {
   return Next::Done;
 }
 
-FieldCall::Next FieldCall::split() {
+template <bool Switches>
+typename FieldCall<Switches>::Next FieldCall<Switches>::split() {
   if (kprcrd_ == -1) uprcrd(uiox_.LP);
   std::int32_t ierr = 0;
   uffind(ufreex_.ICDSTR, ufreex_.ICDSTP, ierr);
@@ -670,7 +702,8 @@ FieldCall::Next FieldCall::split() {
   return Next::Examine;
 }
 
-void FieldCall::take_quoted(std::int32_t open) {
+template <bool Switches>
+void FieldCall<Switches>::take_quoted(std::int32_t open) {
   std::int32_t n = 0;
   // The text ends before the last quote found: the closing quote, or, when
   // there is none, the kept quote of the last pair (the opening quote if none).
@@ -692,15 +725,16 @@ void FieldCall::take_quoted(std::int32_t open) {
   length_ = kept;
 }
 
-FieldCall::Next FieldCall::examine() {
+template <bool Switches>
+typename FieldCall<Switches>::Next FieldCall<Switches>::examine() {
   const std::int32_t n = nfld_;
-  is_ = ufreex_.IFSTRT[n - 1];
-  ie_ = ufreex_.IFSTOP[n - 1];
   // A table a client wrote into still addresses only ICDBUF.
-  is_ = std::clamp(is_, 1, kBufSize + 1);
-  ie_ = std::clamp(ie_, is_ - 1, kBufSize);
-  istrt_ = is_;
-  length_ = ie_ - is_ + 1;
+  const std::int32_t is = std::clamp(ufreex_.IFSTRT[n - 1], 1, kBufSize + 1);
+  const std::int32_t ie = std::clamp(ufreex_.IFSTOP[n - 1], is - 1, kBufSize);
+  is_ = is;
+  ie_ = ie;
+  istrt_ = is;
+  length_ = ie - is + 1;
   second_pass_ = quoted_value_ = found_ = false;
 
   if (length_ <= 0) {  // null field
@@ -816,7 +850,8 @@ FieldCall::Next FieldCall::examine() {
   return Next::Done;
 }
 
-void FieldCall::type_text() {
+template <bool Switches>
+void FieldCall<Switches>::type_text() {
   // The text is blank after LENGTH characters (most texts end in neither a blank nor a NUL).
   const std::string_view t = text();
   const std::int32_t nchar = !t.empty() && t.back() != ' ' && t.back() != '\0' ? length_ : frame::lenstr(t);
@@ -892,7 +927,8 @@ void FieldCall::type_text() {
   }
 }
 
-void FieldCall::check_date(std::string_view text) {
+template <bool Switches>
+void FieldCall<Switches>::check_date(std::string_view text) {
   // The date front end reads the text from the card words of UFREEI, one
   // character per word followed by three blanks; the words are left for the
   // caller to parse the date again.
@@ -907,6 +943,19 @@ void FieldCall::check_date(std::string_view text) {
   if (ierr == 0 && looks_like_date(text)) istat_ = 5;
 }
 
+// The reader with every switch off: no trace line and no debug line.
+[[gnu::always_inline]] inline void plain_field(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd,
+                                             std::string_view icards, std::int32_t& nfld, std::int32_t& istrt,
+                                             std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
+                                             std::int32_t& integr, float& real, std::int32_t lchar, FixedText chr,
+                                             std::int32_t& llpar, std::int32_t& lrpar, std::int32_t& lask,
+                                             std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
+                                             std::int32_t& istat) {
+  FieldCall<false> call(iread, lmxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr,
+                        llpar, lrpar, lask, latsgn, lamps, lequal, istat);
+  call.run();
+}
+
 [[gnu::always_inline]] inline void get_field(std::int32_t iread, std::int32_t lmxcrd, std::int32_t maxcrd,
                                              std::string_view icards, std::int32_t& nfld, std::int32_t& istrt,
                                              std::int32_t& length, std::int32_t& itype, std::int32_t& nrep,
@@ -914,10 +963,13 @@ void FieldCall::check_date(std::string_view text) {
                                              std::int32_t& llpar, std::int32_t& lrpar, std::int32_t& lask,
                                              std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
                                              std::int32_t& istat) {
+  if (switches_off())
+    return plain_field(iread, lmxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr,
+                       llpar, lrpar, lask, latsgn, lamps, lequal, istat);
   if (tracing(0)) trace_fmt("(' *** ENTER UGTFLD')", {});
   if (debugging(0)) trace_list({" NFLD=", nfld, " ISTRT=", istrt, " LCHAR=", lchar});
-  FieldCall call(iread, lmxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar,
-                 lrpar, lask, latsgn, lamps, lequal, istat);
+  FieldCall<true> call(iread, lmxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr,
+                       llpar, lrpar, lask, latsgn, lamps, lequal, istat);
   call.run();
   if (debugging(0))
     uprfld(nfld, istrt, length, itype, nrep, integr, real, lchar, chr.view(), llpar, lrpar, lask, latsgn, lamps,
@@ -931,6 +983,9 @@ void FieldCall::check_date(std::string_view text) {
                                                    std::int32_t& llpar, std::int32_t& lrpar, std::int32_t& lask,
                                                    std::int32_t& latsgn, std::int32_t& lamps, std::int32_t& lequal,
                                                    std::int32_t& istat) {
+  if (switches_off())
+    return plain_field(1, 9999999, 0, {}, nfld, istrt, length, itype, nrep, integr, real, lstrng, strng, llpar, lrpar,
+                       lask, latsgn, lamps, lequal, istat);
   if (tracing(0)) trace_list({"ENTER UFIELD"});
   get_field(1, 9999999, 0, {}, nfld, istrt, length, itype, nrep, integr, real, lstrng, strng, llpar, lrpar, lask,
             latsgn, lamps, lequal, istat);
@@ -945,6 +1000,9 @@ void FieldCall::check_date(std::string_view text) {
                                                     std::int32_t lchar, FixedText chr, std::int32_t& llpar,
                                                     std::int32_t& lrpar, std::int32_t& lask, std::int32_t& latsgn,
                                                     std::int32_t& lamps, std::int32_t& lequal, std::int32_t& istat) {
+  if (switches_off())
+    return plain_field(0, maxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar,
+                       lrpar, lask, latsgn, lamps, lequal, istat);
   if (tracing(0)) trace_fmt("(' *** ENTER UFIEL2')", {});
   get_field(0, maxcrd, maxcrd, icards, nfld, istrt, length, itype, nrep, integr, real, lchar, chr, llpar, lrpar, lask,
             latsgn, lamps, lequal, istat);

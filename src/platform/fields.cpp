@@ -439,8 +439,44 @@ constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 
 // The digits are taken straight from the field; only a field beyond the short
 // form below is written out as text for the C library's conversion.
+// The commonest field first: digits with at most one point, no sign, blank or
+// exponent, at most 15 significant digits. Read as the general scan below
+// would read it (the same digits, power of ten and one rounding); false for
+// any other field, which the general scan then reads.
+template <class T>
+bool read_plain_real(std::string_view field, int decimals, T& value) {
+  std::uint64_t m = 0;
+  std::size_t n = 0;
+  long frac_digits = 0;
+  bool point = false, digit = false;
+  for (char c : field) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      if (point) ++frac_digits;
+      if (n == 0 && c == '0') continue;  // leading zeros carry nothing
+      if (++n > 15) return false;
+      m = m * 10 + static_cast<unsigned>(c - '0');
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  if (n == 0) {
+    value = T(0);
+    return true;
+  }
+  const long scale = point ? -frac_digits : -static_cast<long>(decimals);
+  if (scale < -22 || scale > 22) return false;
+  const double x = scale >= 0 ? static_cast<double>(m) * kExactPowers[scale] : static_cast<double>(m) / kExactPowers[-scale];
+  value = static_cast<T>(x);  // at most 1e37: within a float
+  return true;
+}
+
 template <class T>
 int read_real(std::string_view field, int decimals, T& value) {
+  if (read_plain_real(field, decimals, value)) return kOk;
   RealDigits digits;
   std::uint64_t m = 0;
   if (int st = scan_real(field, decimals, digits, [&m](std::size_t n, char c) {
