@@ -70,6 +70,7 @@ std::int32_t year_length(std::int32_t yr) { return leap_year(yr) ? 366 : 365; }
 
 // Floor division and its remainder (a negative remainder borrows).
 void carry(std::int32_t& field, std::int32_t& next, std::int32_t base) {
+  if (field >= 0 && field < base) return;  // in range: nothing carries
   std::int32_t q = field / base, r = field % base;
   if (r < 0) {
     r += base;
@@ -438,8 +439,12 @@ void sh3tz0(Scan& s, std::int32_t& ihr, std::int32_t& imn, std::int32_t& ise) {
     const Zone* found = nullptr;
     if (n >= 1 && n <= 2) {
       const std::string_view w(word.data(), static_cast<std::size_t>(n));
+      // Codes are one or two letters, all different: compared letter by letter.
       for (const Zone& z : kZones)
-        if (z.code == w) found = &z;
+        if (z.code.size() == w.size() && z.code[0] == w[0] && (w.size() == 1 || z.code[1] == w[1])) {
+          found = &z;
+          break;
+        }
     }
     if (found) {
       minutes = found->minutes;

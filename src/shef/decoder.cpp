@@ -485,7 +485,9 @@ void shdece(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo) {
     g_e.lnull = 0;
     dcode_run(s, nullptr, &g_e, &g_e.lchar, &g_e.lnull);
     if (s.khpos <= kAbandoned) break;
-    if (!g_e.lnull && code_blank()) {
+    // Nothing below changes the parameter code before the value is written.
+    const bool no_code = code_blank();
+    if (!g_e.lnull && no_code) {
       if (!live(s)) break;
       shpcod(s);
       float codp = -1.0f;
@@ -502,7 +504,7 @@ void shdece(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo) {
     }
     std::int32_t nflag = 0;
     shsavn('G', 0, nflag);
-    if (code_blank())
+    if (no_code)
       abandon_with(s, 50);
     else if (g_e.iunit == -9999)
       abandon_with(s, 45);

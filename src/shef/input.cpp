@@ -404,21 +404,48 @@ void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec) {
   // Ten digits need more than 32 bits: each part is accumulated in 64.
   std::int64_t whole = 0, frac = 0;
   int nwhole = 0, nfrac = 0;
-  while (live(s) && is_digit(s.khar) && nwhole < 10) {
-    whole = whole * 10 + (s.khar - '0');
-    ++nwhole;
-    shgetk(s);
-  }
   bool point = false;
-  if (live(s) && s.khar == '.') {
-    point = true;
-    ndec = 1;
-    shgetk(s);
-    while (live(s) && is_digit(s.khar) && nfrac < 10) {
-      frac = frac * 10 + (s.khar - '0');
-      ++nfrac;
+  if (live(s)) {
+    // The scan runs on locals: a plain character inside the line, outside
+    // quotes, is taken straight from the line buffer; everything else goes
+    // through the character getter.
+    const reader_detail::Reader& r = reader_detail::g_reader;
+    std::int32_t p = s.khpos;
+    char c = s.khar;
+    std::int32_t lend = r.quote == 0 ? r.lend : 0;  // the plain stretch of the line
+    const auto next = [&] {
+      if (p < lend) {
+        const char plain = reader_detail::kPlainChar[static_cast<unsigned char>(r.line[static_cast<std::size_t>(p)])];
+        if (plain != 0) {
+          c = plain;
+          ++p;
+          return;
+        }
+      }
+      s.khpos = p;
+      s.khar = c;
       shgetk(s);
+      p = s.khpos;
+      c = s.khar;
+      lend = r.quote == 0 ? r.lend : 0;
+    };
+    while (p > kLineEnd && is_digit(c) && nwhole < 10) {
+      whole = whole * 10 + (c - '0');
+      ++nwhole;
+      next();
     }
+    if (p > kLineEnd && c == '.') {
+      point = true;
+      ndec = 1;
+      next();
+      while (p > kLineEnd && is_digit(c) && nfrac < 10) {
+        frac = frac * 10 + (c - '0');
+        ++nfrac;
+        next();
+      }
+    }
+    s.khpos = p;
+    s.khar = c;
   }
   ndig = nwhole + nfrac;
   if (sign && ndig == 0) sh2skp(s, sign);
