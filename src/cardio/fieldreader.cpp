@@ -878,7 +878,10 @@ void FieldCall<Switches>::type_text() {
   // the same. Without a sign to move (and, for a real, without a blank to
   // read as zero) the screened text is the text itself.
   std::int32_t iv = 0, st = 1;
-  if (!sure_no_integer && quiet_ && no_sign_to_lift) {
+  if (!sure_no_integer && quiet_ && (bits & kPlainInt) && (bits & kNoSign) && nvalue <= 9) {
+    for (char c : value) iv = iv * 10 + (c - '0');  // digits only, too few to overflow: as read_i
+    st = 0;
+  } else if (!sure_no_integer && quiet_ && no_sign_to_lift) {
     st = uio::fields::read_i(value, iv) != 0;
   } else if (!sure_no_integer && quiet_) {
     ffa2i(value, 1, nvalue, 1, &iv, st);
