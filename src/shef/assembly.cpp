@@ -299,19 +299,42 @@ void sh3ad7(Scan& s, Date6& d) {
   d[kSecond] = 0;
 }
 
+namespace {
+// The last observation date worked out without a message, with every
+// register it came from: the values of a message mostly share their date.
+struct ObservationDate {
+  Date6 explicit_date{};
+  Offsets7 offsets{};
+  std::int32_t nflag = 0, zone = 0, daylight = 0;
+  Date6 zulu{};
+  bool known = false;
+} g_last_observation;
+}  // namespace
+
 void shoza1(Scan& s, Date6& n) {
   shsavl('G', 0, n);
   if (!usable(s)) return;
   Offsets7 m{};
   shsavm('G', 0, m);
-  std::int32_t nflag = 0;
+  std::int32_t nflag = 0, zone = 0, daylight = 0;
   shsavn('G', 0, nflag);
+  shsava('G', 0, zone);
+  shsavs('G', 0, daylight);
+  ObservationDate& last = g_last_observation;
+  if (last.known && last.explicit_date == n && last.offsets == m && last.nflag == nflag && last.zone == zone &&
+      last.daylight == daylight) {
+    n = last.zulu;
+    return;
+  }
+  const Date6 explicit_date = n;
+  const std::int32_t khpos = s.khpos;  // any message here abandons the line
   if (nflag == 1)
     sh3ad7(s, n);
   else
     sh3ady(s, n);
   to_zulu(s, n);
   sh3adh(s, n, m[3], m[4], m[5]);
+  if (s.khpos == khpos) last = {explicit_date, m, nflag, zone, daylight, n, true};
 }
 
 void shoze1(Scan& s, std::int32_t iunit, std::int32_t intval, std::int32_t& itmser, Date6& t) {
