@@ -568,7 +568,7 @@ void shdcod() {
   s = {};
   char formt = ' ', lformt = ' ';
   std::int32_t irev = 0, icont = 0;
-  std::array<char, 80> quo;
+  std::array<char, kQuoteLength> quo;
   quo.fill(' ');
   const FixedText q(quo.data(), quo.size());
   while (s.khpos > kEndOfInput) {

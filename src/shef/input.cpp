@@ -488,7 +488,11 @@ void sh3dlm(Scan& s, std::int32_t& ndig) {
 }
 
 void shquot(Scan& s, FixedText quo) {
-  quo.fill(' ');
+  // The decoder's own field has a known length: blanked without a call.
+  if (quo.size() == kQuoteLength)
+    std::memset(quo.data(), ' ', kQuoteLength);
+  else
+    quo.fill(' ');
   if (!live(s)) return;
   sh2bla(s);
   if (!live(s) || (s.khar != '"' && s.khar != '\'')) return;

@@ -104,6 +104,7 @@ ScanMark mark_scan(const Scan& s);
 void restore_scan(Scan& s, const ScanMark& m);
 void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec);
 void sh3dlm(Scan& s, std::int32_t& ndig);
+inline constexpr std::size_t kQuoteLength = 80;  // the decoder's quoted-text field
 void shquot(Scan& s, FixedText quo);
 
 // Skips blanks and returns how many; a scan not on a blank returns at once.
