@@ -147,11 +147,41 @@ void shpcod(Scan& s) {
   if (n == 1) abandon_with(s, 64);
 }
 
+namespace {
+// Expansions of codes as written that met no message, kept while no code
+// table loads: with the same tables the same code expands the same way and
+// again meets no message.
+struct Expansion {
+  ParCode written{}, code{};
+  std::int32_t nflag = 0, icodd = 0;
+  float codp = -1.0f;
+  std::int32_t loads = -1, generation = -1;
+};
+std::array<Expansion, 16> g_expansions;
+
+Expansion& expansion_slot(const ParCode& p) {
+  std::uint64_t k = 0;
+  for (const char c : p) k = k * 131 + static_cast<unsigned char>(c);
+  return g_expansions[static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 60)];
+}
+}  // namespace
+
 void shpdec(Scan& s, float& codp) {
   codp = -1.0f;
   if (!usable(s)) return;
   ParCode p = current_code();
   if (blank_code(p)) return;
+  Expansion& known = expansion_slot(p);
+  const std::int32_t loads = table_load_count(), generation = parameter_file_generation();
+  if (known.written == p && known.loads == loads && known.generation == generation) {
+    codp = known.codp;
+    shsavp('P', 0, known.code);
+    shsavn('P', 0, known.nflag);
+    shsavj('P', 0, known.icodd);
+    return;
+  }
+  const ParCode written = p;
+  const std::int32_t khpos = s.khpos;  // any message here abandons the line or stops
   // The factor of the element as written: a send code needs its own entry.
   double factor = 0;
   shfact(TableCmd::GetValue, s, p, factor);
@@ -165,6 +195,7 @@ void shpdec(Scan& s, float& codp) {
   shsavp('P', 0, p);
   shsavn('P', 0, nflag);
   shsavj('P', 0, icodd);
+  if (s.khpos == khpos) known = {written, p, nflag, icodd, codp, table_load_count(), parameter_file_generation()};
 }
 
 // ---- D-codes ----

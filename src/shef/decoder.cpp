@@ -67,14 +67,14 @@ bool code_blank() {
 }
 
 // Writes one value: both dates have hour 24 moved to the next day first.
-void emit(const Id8& id, Date6 obs, Date6 creation, double value, char qualifier, std::int32_t irev,
+void emit(const Id8& id, const Date6& obs, const Date6& creation, double value, char qualifier, std::int32_t irev,
           const Id8& group, std::int32_t itime, std::int32_t idur, float codp, FixedText quo, Scan& s) {
-  shhrfx(obs[kYear], obs[kMonth], obs[kDay], obs[kHour]);
-  shhrfx(creation[kYear], creation[kMonth], creation[kDay], creation[kHour]);
   DecodedValue v;
   v.id = id;
   v.obs = obs;
   v.creation = creation;
+  shhrfx(v.obs[kYear], v.obs[kMonth], v.obs[kDay], v.obs[kHour]);
+  shhrfx(v.creation[kYear], v.creation[kMonth], v.creation[kDay], v.creation[kHour]);
   shsavp('G', 0, v.parcod);
   v.idur = idur;
   v.codp = codp;

@@ -225,10 +225,14 @@ void load_qualifiers(Scan& s) {
       [] {});
 }
 
+// How many code-table loads there have been (one more for each).
+std::int32_t g_table_loads = 0;
+
 // Loads a table on INITIALIZE or when it is not loaded in this generation.
 template <class F>
 void ensure(TableCmd cmd, Loaded& loaded, Scan& s, F&& load) {
   if (cmd == TableCmd::Initialize || !loaded()) {
+    ++g_table_loads;
     loaded.clear();
     load(s);
   }
@@ -264,6 +268,7 @@ void check_parameter_file() {
 }
 
 std::int32_t parameter_file_generation() { return g_generation; }
+std::int32_t table_load_count() { return g_table_loads; }
 
 void shmaxe(TableCmd cmd, Scan& s, std::int32_t& nofer) {
   if (cmd == TableCmd::Initialize || !g_limit_loaded()) {

@@ -171,6 +171,8 @@ void check_parameter_file();
 // Changes whenever check_parameter_file finds another file; readers of
 // one-line sections ("*8", "*9") reload when it differs from their load.
 std::int32_t parameter_file_generation();
+// Changes whenever a code table loads (or loads again).
+std::int32_t table_load_count();
 
 // ---- dates, time zones and daylight saving ----------------------------------------
 // A date is year, month, day, hour, minute, second.
