@@ -3,6 +3,7 @@
 // number conversions call them directly, so each rule lives in one place.
 #include "platform/fields.hpp"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -433,6 +434,15 @@ void real_text(std::string_view field, int decimals, char* text, std::size_t cap
 
 namespace {
 
+// Whether the double x, rounded to float, gives the float nearest the decimal
+// value x was rounded from: always, except when x lies exactly halfway between
+// two floats, where the decimal value may lie on either side. Such an x goes to
+// the C library's correctly rounded conversion.
+bool float_once(double x) {
+  constexpr std::uint64_t kBelow = (std::uint64_t{1} << 29) - 1;  // fraction bits a float lacks
+  return (std::bit_cast<std::uint64_t>(x) & kBelow) != (kBelow + 1) / 2;
+}
+
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -470,6 +480,8 @@ bool read_plain_real(std::string_view field, int decimals, T& value) {
   const long scale = point ? -frac_digits : -static_cast<long>(decimals);
   if (scale < -22 || scale > 22) return false;
   const double x = scale >= 0 ? static_cast<double>(m) * kExactPowers[scale] : static_cast<double>(m) / kExactPowers[-scale];
+  if constexpr (sizeof(T) == sizeof(float))
+    if (!float_once(x)) return false;
   value = static_cast<T>(x);  // at most 1e37: within a float
   return true;
 }
@@ -490,14 +502,14 @@ int read_real(std::string_view field, int decimals, T& value) {
   }
   // The usual short field: at most 15 digits (exact in a double) and a power
   // of ten that a double holds exactly. One multiplication or division is then
-  // rounded once, so the double is the nearest one; and a double has more than
-  // twice a float's precision, so rounding it to float gives the nearest float.
+  // rounded once, so the double is the nearest one; rounding that to float
+  // gives the nearest float unless the double is a float midpoint.
   if (digits.count <= 15 && digits.scale >= -22 && digits.scale <= 22) {
     double x = static_cast<double>(m);
     x = digits.scale >= 0 ? x * kExactPowers[digits.scale] : x / kExactPowers[-digits.scale];
     if (digits.negative) x = -x;
     if constexpr (sizeof(T) == sizeof(float)) {
-      if (std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max())) {
+      if (std::fabs(x) <= static_cast<double>(std::numeric_limits<float>::max()) && float_once(x)) {
         value = static_cast<float>(x);
         return kOk;
       }

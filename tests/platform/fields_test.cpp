@@ -1,6 +1,7 @@
 // Single-field editors: the rules the card routines rely on directly.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -250,5 +251,16 @@ TEST(ReadF, NearestRealAgreesWithTheCLibrary) {
     ASSERT_EQ(uio::fields::read_f8(field, 0, d), 0) << field;
     EXPECT_EQ(f, std::strtof(field.c_str(), nullptr)) << field;
     EXPECT_EQ(d, std::strtod(field.c_str(), nullptr)) << field;
+  }
+  // Short fields whose nearest double lies exactly halfway between two floats:
+  // the float is gfortran's READ of the same field.
+  const struct {
+    const char* field;
+    std::uint32_t bits;
+  } midpoints[] = {{"1.49536794424057", 0x3FBF6837}, {"1.00000661611557", 0x3F800037}, {"-1.49536794424057", 0xBFBF6837}};
+  for (const auto& c : midpoints) {
+    float f = 0;
+    ASSERT_EQ(uio::fields::read_f4(c.field, 0, f), 0) << c.field;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(f), c.bits) << c.field;
   }
 }
