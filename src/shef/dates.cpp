@@ -588,6 +588,8 @@ void sh3dt3(Scan& s, const Date6& explicit_date) {
 void sh3dt4(Scan& s, char& kwal) {
   kwal = ' ';
   if (!live(s)) return;
+  // Only a letter can be a qualifier; with the table loaded, nothing else is asked of it.
+  if (!is_upper(s.khar) && qualifier_table_loaded()) return;
   shqual(TableCmd::GetValue, s, kwal);
   if (!is_upper(kwal)) return;
   shgetk(s);

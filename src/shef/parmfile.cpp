@@ -269,6 +269,7 @@ void check_parameter_file() {
 
 std::int32_t parameter_file_generation() { return g_generation; }
 std::int32_t table_load_count() { return g_table_loads; }
+bool qualifier_table_loaded() { return g_qualifiers_loaded(); }
 
 void shmaxe(TableCmd cmd, Scan& s, std::int32_t& nofer) {
   if (cmd == TableCmd::Initialize || !g_limit_loaded()) {

@@ -166,6 +166,7 @@ void shexcd(TableCmd cmd, Scan& s, const ParCode& parcod);
 void shprob(TableCmd cmd, Scan& s, const ParCode& parcod, float& codp);
 void shsend(TableCmd cmd, Scan& s, ParCode& parcod, std::int32_t& isend, std::int32_t& nflag);
 void shqual(TableCmd cmd, Scan& s, char& kwal);
+bool qualifier_table_loaded();  // in this generation: shqual loads nothing
 // At the start of a decoder run: when the parameter unit reaches another file
 // than the one the tables came from, every section loads again on first use.
 void check_parameter_file();
