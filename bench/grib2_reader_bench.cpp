@@ -68,6 +68,36 @@ std::vector<unsigned char> encode(std::int32_t tmpl) {
   return o;
 }
 
+// Our reader as a client walking files uses it: its buffers and the grid are
+// kept from one read to the next; each read opens the file, reads, decodes
+// and expands its field and closes the file.
+struct OwnReader {
+  IS_dataType IS;
+  grib_MetaData meta;
+  double* grid = nullptr;
+  uint32_t len = 0;
+  OwnReader() {
+    IS_Init(&IS);
+    MetaInit(&meta);
+  }
+  OwnReader(const OwnReader&) = delete;
+  OwnReader& operator=(const OwnReader&) = delete;
+  ~OwnReader() {
+    std::free(grid);
+    IS_Free(&IS);
+  }
+  bool read(const std::string& path) {
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    if (!fp) return false;
+    int32_t endMsg = 1;
+    LatLon lwlf{-100, 0}, uprt{-100, 0};
+    const bool ok = ReadGrib2Record(fp, 0, &grid, &len, &meta, &IS, 0, 0, 0, 1, &endMsg, &lwlf, &uprt) == 0;
+    MetaFree(&meta);
+    std::fclose(fp);
+    return ok;
+  }
+};
+
 // The file of template `tmpl`, written once and checked against ecCodes' values.
 const std::string& file(std::int32_t tmpl) {
   static std::string paths[4];
@@ -101,23 +131,10 @@ const std::string& file(std::int32_t tmpl) {
   };
   for (std::int32_t k = 0; k < kN; ++k)
     if (std::fabs(ec[k] - field()[at(k)]) > 0.005 + 1e-4) fail("ecCodes' value " + std::to_string(k) + " differs");
-  IS_dataType IS;
-  IS_Init(&IS);
-  grib_MetaData meta;
-  MetaInit(&meta);
-  double* grid = nullptr;
-  uint32_t len = 0;
-  int32_t endMsg = 1;
-  LatLon none{-100, 0}, none2{-100, 0};
-  fp = std::fopen(path.c_str(), "rb");
-  if (ReadGrib2Record(fp, 0, &grid, &len, &meta, &IS, 0, 0, 0, 1, &endMsg, &none, &none2) != 0)
-    fail("the reader does not read " + path);
+  OwnReader reader;
+  if (!reader.read(path)) fail("the reader does not read " + path);
   for (std::int32_t k = 0; k < kN; ++k)
-    if (std::fabs(grid[k] - ec[at(k)]) > 1e-4) fail("the reader's value " + std::to_string(k) + " differs");
-  std::fclose(fp);
-  MetaFree(&meta);
-  std::free(grid);
-  IS_Free(&IS);
+    if (std::fabs(reader.grid[k] - ec[at(k)]) > 1e-4) fail("the reader's value " + std::to_string(k) + " differs");
   return path;
 }
 
@@ -126,29 +143,14 @@ void per_value(benchmark::State& state) {
       static_cast<double>(kN), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// A client walking files: the reader's buffers and the grid are kept from one
-// file to the next (as ecCodes' value array is below); each pass opens the
-// file, reads and decodes the field, expands it and closes the file.
+// A client walking files (the buffers kept, as ecCodes' value array is below).
 void BM_Grib2Reader_Own(benchmark::State& state) {
   const std::string& path = file(static_cast<std::int32_t>(state.range(0)));
-  IS_dataType IS;
-  IS_Init(&IS);
-  grib_MetaData meta;
-  MetaInit(&meta);
-  double* grid = nullptr;
-  uint32_t len = 0;
+  OwnReader reader;
   for (auto _ : state) {
-    std::FILE* fp = std::fopen(path.c_str(), "rb");
-    int32_t endMsg = 1;
-    LatLon lwlf{-100, 0}, uprt{-100, 0};
-    if (ReadGrib2Record(fp, 0, &grid, &len, &meta, &IS, 0, 0, 0, 1, &endMsg, &lwlf, &uprt) != 0)
-      state.SkipWithError("the reader failed");
-    benchmark::DoNotOptimize(grid);
-    MetaFree(&meta);
-    std::fclose(fp);
+    if (!reader.read(path)) state.SkipWithError("the reader failed");
+    benchmark::DoNotOptimize(reader.grid);
   }
-  std::free(grid);
-  IS_Free(&IS);
   per_value(state);
 }
 
