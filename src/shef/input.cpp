@@ -371,6 +371,51 @@ void sh2dt2(Scan& s, std::int32_t& nofd, char& kharsv) {
 }
 
 // ---- data value ----
+namespace {
+// The value of a number read as `whole`, a point and the `nfrac` digits of
+// `frac` (at most 10 of each).
+double decimal_value(std::int64_t whole, std::int64_t frac, int nfrac) {
+  static constexpr double kPow10[11] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  return static_cast<double>(whole) + static_cast<double>(frac) / kPow10[nfrac];
+}
+}  // namespace
+
+bool peek_slash_number(const Scan& s, SlashNumber& n) {
+  const reader_detail::Reader& r = reader_detail::g_reader;
+  if (!live(s) || s.khar != '/' || r.quote != 0) return false;
+  // line[p] is the character after position p; the getter takes those up to lend.
+  const char* line = r.line.data();
+  const std::int32_t lend = r.lend;
+  std::int32_t p = s.khpos;
+  std::int64_t whole = 0, frac = 0;
+  int nwhole = 0, nfrac = 0;
+  while (p < lend && is_digit(line[p])) {
+    if (nwhole == 9) return false;
+    whole = whole * 10 + (line[p++] - '0');
+    ++nwhole;
+  }
+  const bool point = p < lend && line[p] == '.';
+  if (point) {
+    ++p;
+    while (p < lend && is_digit(line[p])) {
+      if (nfrac == 9) return false;
+      frac = frac * 10 + (line[p++] - '0');
+      ++nfrac;
+    }
+  }
+  if (nwhole + nfrac == 0) return false;
+  if (p < lend) {
+    if (line[p] != '/') return false;
+    n.after = {'/', p + 1};
+  } else {
+    n.after = {':', kLineEnd};  // the number ends the line
+  }
+  n.value = decimal_value(whole, frac, nfrac);
+  n.ndig = nwhole + nfrac;
+  n.ndec = point ? 1 : 0;
+  return true;
+}
+
 void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec) {
   value = 0.0;
   ndig = 0;
@@ -449,8 +494,7 @@ void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec) {
   }
   ndig = nwhole + nfrac;
   if (sign && ndig == 0) sh2skp(s, sign);
-  static constexpr double kPow10[11] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-  value = static_cast<double>(whole) + static_cast<double>(frac) / kPow10[nfrac];
+  value = decimal_value(whole, frac, nfrac);
   if (sign == '-') value = -value;
   if ((sign || point || ndig > 0) && live(s)) {
     const char c = s.khar;
@@ -487,15 +531,15 @@ void sh3dlm(Scan& s, std::int32_t& ndig) {
   sh2fnd(s, ',');
 }
 
-void shquot(Scan& s, FixedText quo) {
+std::size_t shquot(Scan& s, FixedText quo) {
   // The decoder's own field has a known length: blanked without a call.
   if (quo.size() == kQuoteLength)
     std::memset(quo.data(), ' ', kQuoteLength);
   else
     quo.fill(' ');
-  if (!live(s)) return;
+  if (!live(s)) return 0;
   sh2bla(s);
-  if (!live(s) || (s.khar != '"' && s.khar != '\'')) return;
+  if (!live(s) || (s.khar != '"' && s.khar != '\'')) return 0;
   const char q = s.khar;
   shgetk(s);
   sh2bla(s);
@@ -511,6 +555,7 @@ void shquot(Scan& s, FixedText quo) {
     shgetk(s);
   }
   if (live(s) && s.khar == q) shgetk(s);
+  return n;
 }
 
 }  // namespace volmar::shef
