@@ -67,9 +67,9 @@ bool code_blank() {
 }
 
 // Writes one value: both dates have hour 24 moved to the next day first.
-void emit(const Id8& id, const Date6& obs, const Date6& creation, double value, char qualifier, std::int32_t irev,
-          const Id8& group, std::int32_t itime, std::int32_t idur, float codp, FixedText quo, Scan& s) {
-  if (shout_discards()) return;  // nothing is written: the record need not be built
+void write_value(const Id8& id, const Date6& obs, const Date6& creation, double value, char qualifier,
+                 std::int32_t irev, const Id8& group, std::int32_t itime, std::int32_t idur, float codp, FixedText quo,
+                 Scan& s) {
   DecodedValue v;
   v.id = id;
   v.obs = obs;
@@ -89,6 +89,12 @@ void emit(const Id8& id, const Date6& obs, const Date6& creation, double value, 
     g_outcome.write_failed = true;
     sherr('E', 70, s);
   }
+}
+// With no output unit nothing is written: the record is not built.
+[[gnu::always_inline]] inline void emit(const Id8& id, const Date6& obs, const Date6& creation, double value,
+                                        char qualifier, std::int32_t irev, const Id8& group, std::int32_t itime,
+                                        std::int32_t idur, float codp, FixedText quo, Scan& s) {
+  if (!shout_discards()) write_value(id, obs, creation, value, qualifier, irev, group, itime, idur, codp, quo, s);
 }
 
 // Null-field bookkeeping of a "/" in a .B body line or a .E message: a

@@ -274,6 +274,19 @@ void next_char_in_full(Scan& s) {
   }
 }
 
+std::int32_t plain_ahead(const Scan& s, std::int32_t max, char* ahead) {
+  const reader_detail::Reader& r = reader_detail::g_reader;
+  if (!live(s) || r.quote != 0) return 0;
+  const std::int32_t stop = std::min(r.lend, s.khpos + max);
+  std::int32_t n = 0;
+  for (std::int32_t p = s.khpos; p < stop; ++p) {
+    const char plain = reader_detail::kPlainChar[static_cast<unsigned char>(r.line[static_cast<std::size_t>(p)])];
+    if (plain == 0) break;
+    ahead[n++] = plain;
+  }
+  return n;
+}
+
 ScanMark mark_scan(const Scan& s) { return {s, g_quote}; }
 void restore_scan(Scan& s, const ScanMark& m) {
   s = m.scan;
@@ -321,12 +334,16 @@ void sh2st1(Scan& s, std::int32_t& noflet, std::array<char, 4>& khlet) {
   }
 }
 
+namespace {
+bool identifier_char(char c) { return is_upper(c) || is_digit(c) || c == '_'; }
+}  // namespace
+
 void sh2st2(Scan& s, std::int32_t& nofstr, std::array<char, 8>& khstr) {
   khstr.fill(' ');
   nofstr = 0;
   while (live(s) && s.khar != ' ' && nofstr < 8) {
     const char c = s.khar;
-    if (!is_upper(c) && !is_digit(c) && c != '_') {
+    if (!identifier_char(c)) {
       nofstr = -1;
       khstr.fill(' ');
       return;
@@ -386,22 +403,20 @@ bool peek_slash_number(const Scan& s, SlashNumber& n) {
   // line[p] is the character after position p; the getter takes those up to lend.
   const char* line = r.line.data();
   const std::int32_t lend = r.lend;
+  // Each digit run is read up to 9 digits; a 10th is left for shdble's limits.
+  const auto digits = [&](std::int32_t& p, std::int64_t& v) {
+    const std::int32_t start = p, stop = std::min(lend, p + 9);
+    while (p < stop && is_digit(line[p])) v = v * 10 + (line[p++] - '0');
+    return p - start;
+  };
   std::int32_t p = s.khpos;
   std::int64_t whole = 0, frac = 0;
-  int nwhole = 0, nfrac = 0;
-  while (p < lend && is_digit(line[p])) {
-    if (nwhole == 9) return false;
-    whole = whole * 10 + (line[p++] - '0');
-    ++nwhole;
-  }
+  const int nwhole = digits(p, whole);
+  int nfrac = 0;
   const bool point = p < lend && line[p] == '.';
   if (point) {
     ++p;
-    while (p < lend && is_digit(line[p])) {
-      if (nfrac == 9) return false;
-      frac = frac * 10 + (line[p++] - '0');
-      ++nfrac;
-    }
+    nfrac = digits(p, frac);
   }
   if (nwhole + nfrac == 0) return false;
   if (p < lend) {

@@ -95,6 +95,15 @@ void next_char_in_full(Scan& s);
   }
   next_char_in_full(s);
 }
+// Up to `max` characters after the scan's one as the getter would hand them
+// on, while each is a plain one inside the line outside quotes; returns how
+// many were copied to `ahead`. The scan is not moved.
+std::int32_t plain_ahead(const Scan& s, std::int32_t max, char* ahead);
+// Moves the scan onto the n-th of the characters plain_ahead found (n >= 1).
+inline void step_ahead(Scan& s, std::int32_t n, const char* ahead) {
+  s.khpos += n;
+  s.khar = ahead[n - 1];
+}
 // A scan position to come back to on the same line (the quote state with it).
 struct ScanMark {
   Scan scan;
