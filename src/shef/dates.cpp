@@ -176,6 +176,7 @@ bool daylight_days(std::int32_t yr, std::int32_t& start, std::int32_t& end) {
 }
 
 int shcdat(std::int32_t yr, std::int32_t mo, std::int32_t da) {
+  if (da >= 1 && da <= 28 && mo >= 1 && mo <= 12 && four_digit_ok(yr)) return 0;  // in every month
   if (!four_digit_ok(yr)) return 1;
   if (mo < 1 || mo > 12) return 2;
   if (da < 1 || da > month_length(yr, mo)) return 3;
