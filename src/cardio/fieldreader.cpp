@@ -79,9 +79,14 @@ enum Special : std::uint8_t { kNone, kAmp, kAt, kLpar, kRpar, kEqual, kAsk, kSpe
 // Of the split: what ends a field, and the quote.
 enum : std::uint8_t { kEnds = 1, kQuoteChar = 2 };
 
+constexpr std::uint8_t kAllBits = kIntChar | kRealChar | kPlainInt | kNoBlank | kNoSign;
+
 struct CharClasses {
   std::array<std::uint8_t, 256> screen{}, special{}, split{};
-  std::array<std::uint16_t, 256> both{};  // screen bits, and the special character above them
+  // The screen bits a character lacks, and above them a bit for the special
+  // character (bit s - 1 for kind s): a text's marks are the OR of its characters'.
+  std::array<std::uint16_t, 256> marks{};
+  std::array<char, kSpecials> special_char{};  // the character of each kind
   constexpr CharClasses() {
     split[' '] = split[','] = kEnds;
     split['\''] = kQuoteChar;
@@ -96,13 +101,16 @@ struct CharClasses {
     special[')'] = kRpar;
     special['='] = kEqual;
     special['*'] = kAsk;
-    for (std::size_t c = 0; c < 256; ++c) both[c] = static_cast<std::uint16_t>(screen[c] | special[c] << 8);
+    for (std::size_t c = 0; c < 256; ++c) {
+      const unsigned kind_bit = special[c] ? 1u << (special[c] - 1) : 0u;
+      marks[c] = static_cast<std::uint16_t>((kAllBits & ~screen[c]) | kind_bit << 8);
+      if (special[c]) special_char[special[c]] = static_cast<char>(c);
+    }
   }
 };
 constexpr CharClasses kClasses;
 
 // The screen bits that every character of TEXT has.
-constexpr std::uint8_t kAllBits = kIntChar | kRealChar | kPlainInt | kNoBlank | kNoSign;
 std::uint8_t screen_bits(std::string_view text) {
   std::uint8_t all = kAllBits;
   for (char c : text) all &= kClasses.screen[static_cast<unsigned char>(c)];
@@ -123,6 +131,20 @@ std::uint8_t screen_bits(std::string_view text) {
   } else {
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
   }
+}
+
+// Whether any character of S is no blank, eight at a time.
+bool any_filled(std::string_view s) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w != kBlanks) return true;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] != ' ') return true;
+  return false;
 }
 
 void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
@@ -148,25 +170,33 @@ void field_debug(std::int32_t start, std::int32_t end) {
 }
 
 // Columns of a card copy as bits (bit i for column i + 1): which are blank,
-// commas, quotes. Columns past the copy's end count as blank.
+// commas, quotes.
 constexpr std::size_t kMaskColumns = 128;
 struct ColumnMasks {
   std::uint64_t blank[2], comma[2], quote[2];
 };
 
-ColumnMasks column_masks(const char* card) {
+// Columns past a card's width are looked at only when `last` reaches past it;
+// otherwise their bits stay clear (the split counts them blank).
+ColumnMasks column_masks(const char* card, std::int32_t last) {
   ColumnMasks m{};
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' '), comma = _mm_set1_epi8(','), quote = _mm_set1_epi8(kQuote);
-#pragma GCC unroll 8
-  for (std::size_t i = 0; i < kMaskColumns; i += 16) {
+  const auto block = [&](std::size_t i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(card + i));
     const auto at = [i](int bits) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(bits)) << (i % 64); };
     m.blank[i / 64] |= at(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
     m.comma[i / 64] |= at(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
     m.quote[i / 64] |= at(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+  };
+#pragma GCC unroll 5
+  for (std::size_t i = 0; i < kCard; i += 16) block(i);
+  if (last > static_cast<std::int32_t>(kCard)) {
+#pragma GCC unroll 3
+    for (std::size_t i = kCard; i < kMaskColumns; i += 16) block(i);
   }
 #else
+  (void)last;
   for (std::size_t i = 0; i < kMaskColumns; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     if (card[i] == ' ') m.blank[i / 64] |= bit;
@@ -220,7 +250,7 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
   std::memcpy(card.data(), ufreex_.ICDBUF, kBufSize);
   std::memset(card.data() + kBufSize, ' ', kMaskColumns - kBufSize);
   const auto col = [&card](std::int32_t c) { return card[static_cast<std::size_t>(c - 1)]; };
-  ColumnMasks masks = column_masks(card.data());
+  ColumnMasks masks = column_masks(card.data(), last);
   // Columns after `last` count as blank: a blank after it ends the field that
   // runs up to it.
   for (std::size_t w = 0; w < 2; ++w) {
@@ -539,24 +569,30 @@ template <bool Switches>
 [[gnu::always_inline]] inline void FieldCall<Switches>::find_specials() {
   // The screen of the whole text on the way; most texts hold no special character.
   const std::int32_t length = length_;
-  std::uint16_t all = kAllBits, any = 0;
+  std::uint16_t marks = 0;
 #pragma GCC unroll 4
-  for (std::int32_t i = 0; i < length; ++i) {
-    const std::uint16_t k = kClasses.both[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)])];
-    all &= k;
-    any |= k;
-  }
-  any >>= 8;
-  text_bits_ = static_cast<std::uint8_t>(all);
+  for (std::int32_t i = 0; i < length; ++i)
+    marks |= kClasses.marks[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i)])];
+  const unsigned kinds = marks >> 8;  // a bit for each kind of special character in the text
+  text_bits_ = static_cast<std::uint8_t>(kAllBits & ~marks);
   found_ = true;
-  if (!any) {
+  if (!kinds) {
     amp_ = at_ = lpar_ = rpar_ = equal_ = ask_ = 0;
     return;
   }
-  // Backwards, so each slot ends with the first position; slot kNone takes the rest.
   std::array<std::int32_t, kSpecials> at{};
-  for (std::int32_t i = length; i >= 1; --i)
-    at[kClasses.special[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i - 1)])]] = i;
+  if ((kinds & (kinds - 1)) == 0) {
+    // One kind: its first position, up to where it stands.
+    const auto kind = static_cast<std::size_t>(std::countr_zero(kinds)) + 1;
+    const char c = kClasses.special_char[kind];
+    std::int32_t i = 0;
+    while (strng_[static_cast<std::size_t>(i)] != c) ++i;
+    at[kind] = i + 1;
+  } else {
+    // Backwards, so each slot ends with the first position; slot kNone takes the rest.
+    for (std::int32_t i = length; i >= 1; --i)
+      at[kClasses.special[static_cast<unsigned char>(strng_[static_cast<std::size_t>(i - 1)])]] = i;
+  }
   amp_ = at[kAmp];
   at_ = at[kAt];
   lpar_ = at[kLpar];
@@ -664,7 +700,7 @@ typename FieldCall<Switches>::Next FieldCall<Switches>::read_card() {
   const std::int32_t stop = ufreex_.ICDSTP;
   const std::string_view image(card, kCard);
   if (stop >= 1 && stop < static_cast<std::int32_t>(kCard) &&
-      trimmed_length(image.substr(static_cast<std::size_t>(stop))) != 0 &&
+      any_filled(image.substr(static_cast<std::size_t>(stop))) &&
       trimmed_length(image.substr(0, static_cast<std::size_t>(stop))) != 0) {
     bool comment = false;
     for (std::int32_t c = stop; c >= 1 && !comment; --c)
