@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "shef/shef.hpp"
 
@@ -161,7 +162,8 @@ std::array<Expansion, 16> g_expansions;
 
 Expansion& expansion_slot(const ParCode& p) {
   std::uint64_t k = 0;
-  for (const char c : p) k = k * 131 + static_cast<unsigned char>(c);
+  static_assert(sizeof k == sizeof p);
+  std::memcpy(&k, p.data(), sizeof k);
   return g_expansions[static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 60)];
 }
 }  // namespace
