@@ -185,6 +185,25 @@ inline std::uint64_t word_pair(const std::uint32_t* w, std::int64_t i) {
 std::int64_t extract_blocks(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int32_t nbit,
                             std::int64_t n, std::uint32_t* out);
 
+// What extract_widen_blocks makes of each value x it cuts: the float
+// f = (x * scal2 + ref) * rs, stored in out, and the double f * mul + add,
+// stored in wide; lo and hi take in the smallest and largest f's bits made
+// to sort as integers (a negative's magnitude bits flipped).
+struct WidenedRun {
+  float scal2 = 1, ref = 0, rs = 1;
+  double mul = 1, add = 0;
+  float* out = nullptr;
+  double* wide = nullptr;
+  bool stream = false;  // wide, then 32-octet aligned, bypasses the cache
+  std::int32_t lo = 0, hi = 0;
+};
+
+// On processors with AVX2 and for widths 1..24: the whole blocks of
+// extract_blocks, each value scaled and widened into t.out[0..] and
+// t.wide[0..] in the same pass; the number of values done (0 elsewhere).
+std::int64_t extract_widen_blocks(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int32_t nbit,
+                                  std::int64_t n, WidenedRun& t);
+
 // Stores the n values of nbit (1..32) bits from bit offset `off` in out.
 // A value is cut from the pair of words it spans, so the values do not wait
 // on one another; the last ones, whose second word may lie past word nwords,

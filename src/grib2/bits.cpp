@@ -288,6 +288,89 @@ __attribute__((target("avx2"))) void cut_block_avx2(const std::uint32_t* u, std:
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * q), _mm256_srli_epi32(v, 32 - B));
   }
 }
+
+// Eight cut values (the lanes of v) scaled and widened as WidenedRun says
+// into out[0..7] and wide[0..7], which with Stream is 32-octet aligned.
+template <bool Stream>
+__attribute__((target("avx2"))) inline void widen_eight(__m256i v, float* out, double* wide, __m256 s2, __m256 r,
+                                                        __m256 rs, __m256d mul, __m256d add, __m256i& lo,
+                                                        __m256i& hi) {
+  // Below 2^24 the conversion is exact; the operations round as the scalar ones do.
+  const __m256 f = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), s2), r), rs);
+  const __m256i bits = _mm256_castps_si256(f);
+  _mm256_storeu_ps(out, f);
+  const __m256d d0 = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(f)), mul), add);
+  const __m256d d1 = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)), mul), add);
+  if constexpr (Stream) {
+    _mm256_stream_pd(wide, d0);
+    _mm256_stream_pd(wide + 4, d1);
+  } else {
+    _mm256_storeu_pd(wide, d0);
+    _mm256_storeu_pd(wide + 4, d1);
+  }
+  const __m256i key =
+      _mm256_xor_si256(bits, _mm256_and_si256(_mm256_srai_epi32(bits, 31), _mm256_set1_epi32(0x7fffffff)));
+  lo = _mm256_min_epi32(lo, key);
+  hi = _mm256_max_epi32(hi, key);
+}
+
+// cut_blocks with each group of eight values scaled, stored and widened as
+// soon as it is cut, so that each value is written once and never read back.
+template <int B, bool Stream>
+__attribute__((target("avx2"))) std::int64_t cut_widen_blocks(const std::uint32_t* w, std::int64_t nwords,
+                                                              std::int64_t off, std::int64_t n, WidenedRun& t) {
+  static constexpr GroupLanes<B> g = group_lanes<B>();
+  constexpr std::int64_t kBlocks = 8;
+  std::uint32_t u[kBlocks * B + 8];
+  const __m256 s2 = _mm256_set1_ps(t.scal2), r = _mm256_set1_ps(t.ref), rs = _mm256_set1_ps(t.rs);
+  const __m256d mul = _mm256_set1_pd(t.mul), add = _mm256_set1_pd(t.add);
+  __m256i lo = _mm256_set1_epi32(t.lo), hi = _mm256_set1_epi32(t.hi);
+  float* const out = t.out;
+  double* const wide = t.wide;
+  std::int64_t done = 0;
+  for (;;) {
+    const std::int64_t j0 = off >> 5;
+    const std::int64_t blocks = std::min({kBlocks, (n - done) / 32, (nwords - 1 - j0) / B});
+    if (blocks <= 0) break;
+    shift_words(w + j0, static_cast<int>(off & 31), blocks * B, u);
+    std::fill_n(u + blocks * B, 8, 0u);
+    for (std::int64_t b = 0; b < blocks; ++b) {
+      for (int q = 0; q < 4; ++q) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + b * B + g.first[q]));
+        const __m256i xh =
+            _mm256_permutevar8x32_epi32(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.hi[q])));
+        const __m256i xl =
+            _mm256_permutevar8x32_epi32(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.lo[q])));
+        const __m256i v =
+            _mm256_or_si256(_mm256_sllv_epi32(xh, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.left[q]))),
+                            _mm256_srlv_epi32(xl, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.right[q]))));
+        const std::int64_t i = done + b * 32 + 8 * q;
+        widen_eight<Stream>(_mm256_srli_epi32(v, 32 - B), out + i, wide + i, s2, r, rs, mul, add, lo, hi);
+      }
+    }
+    done += blocks * 32;
+    off += blocks * 32 * B;
+  }
+  if constexpr (Stream) _mm_sfence();
+  alignas(32) std::int32_t ls[8], hs[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(ls), lo);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(hs), hi);
+  for (int k = 0; k < 8; ++k) {
+    t.lo = std::min(t.lo, ls[k]);
+    t.hi = std::max(t.hi, hs[k]);
+  }
+  return done;
+}
+
+using WidenCutter = std::int64_t (*)(const std::uint32_t*, std::int64_t, std::int64_t, std::int64_t, WidenedRun&);
+
+template <bool Stream, std::size_t... B>
+constexpr std::array<WidenCutter, sizeof...(B)> widen_cutters(std::index_sequence<B...>) {
+  return {cut_widen_blocks<static_cast<int>(B) + 1, Stream>...};
+}
+
+constexpr auto kWidenCutters = widen_cutters<false>(std::make_index_sequence<24>{});
+constexpr auto kWidenCuttersStream = widen_cutters<true>(std::make_index_sequence<24>{});
 #endif
 
 // Blocks of 32 values of B bits: the words are first shifted so that the
@@ -342,6 +425,19 @@ std::int64_t extract_blocks(const std::uint32_t* w, std::int64_t nwords, std::in
   if (has_avx2()) return kBlockCuttersAvx2[k](w, nwords, off, n, out);
 #endif
   return kBlockCutters[k](w, nwords, off, n, out);
+}
+
+std::int64_t extract_widen_blocks(const std::uint32_t* w, std::int64_t nwords, std::int64_t off, std::int32_t nbit,
+                                  std::int64_t n, WidenedRun& t) {
+#if defined(VOLMAR_AVX2)
+  if (nbit >= 1 && nbit <= 24 && has_avx2()) {
+    const auto k = static_cast<std::size_t>(nbit - 1);
+    return t.stream ? kWidenCuttersStream[k](w, nwords, off, n, t) : kWidenCutters[k](w, nwords, off, n, t);
+  }
+#else
+  (void)w, (void)nwords, (void)off, (void)nbit, (void)n, (void)t;
+#endif
+  return 0;
 }
 
 }  // namespace volmar::grib2

@@ -114,6 +114,15 @@ void SimpleRun::unpack(std::int64_t k, std::int64_t m, float* out) const {
   }
 }
 
+std::int64_t SimpleRun::unpack_widened(std::int64_t k, std::int64_t m, WidenedRun& t) const {
+  if (nbit <= 0) return 0;
+  // A factor of 1 for a scaling that does not apply leaves each value as it is.
+  t.scal2 = (iscal & 2) != 0 ? scal2 : 1.0f;
+  t.ref = ref;
+  t.rs = (iscal & 1) != 0 ? rs : 1.0f;
+  return extract_widen_blocks(words, nwords, off + std::int64_t{nbit} * k, nbit, m, t);
+}
+
 std::int32_t plan_simple(const std::int32_t* ipack, std::int32_t ndx, std::int32_t& locn, std::int32_t& ipos,
                          std::int64_t present, std::int32_t nbit, float ref, std::int32_t iscal, float scal10,
                          float scal2, std::int32_t l3264b, SimpleRun& run, std::int32_t& ier) {

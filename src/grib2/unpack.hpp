@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "grib2/base.hpp"
+
 namespace volmar::grib2 {
 
 // The scaling of a field from its decimal (D) and binary (E) scale factors:
@@ -45,6 +47,11 @@ struct SimpleRun {
   std::int64_t n = 0;
   // Values k .. k + m - 1 into out[0 .. m - 1].
   void unpack(std::int64_t k, std::int64_t m, float* out) const;
+  // The first values of k .. k + m - 1 into t.out[0 ..] as unpack gives
+  // them, each also widened into t.wide[0 ..] (see WidenedRun) in the same
+  // pass: the number done, in whole blocks of 32 (0 where this is not
+  // available).
+  std::int64_t unpack_widened(std::int64_t k, std::int64_t m, WidenedRun& t) const;
 };
 
 // The checks of unpklxbm for `present` values from the cursor; on success the

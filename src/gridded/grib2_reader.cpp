@@ -276,21 +276,32 @@ struct Cells {
       // the decoded values as ordered integers (a real's bits made to sort as
       // integers do), which vectorizes; the conversion keeps the order.
       int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
-      if (stream)
-        convert_span<Integer, true>(iain + k, n, unitM, unitB, out, &lo, &hi);
-      else
-        convert_span<Integer, false>(iain + k, n, unitM, unitB, out, &lo, &hi);
-      auto value = [&](int32_t key) {
-        const int32_t raw = Integer ? key : key ^ ((key >> 31) & 0x7fffffff);
-        return decoded<Integer>(&raw, 0) * unitM + unitB;
-      };
-      const double a = value(lo), b = value(hi);
-      found = true;
-      min = std::min(min, std::min(a, b));
-      max = std::max(max, std::max(a, b));
+      convert(out, k, n, &lo, &hi);
+      min_max(lo, hi, n);
     } else {
       for (std::size_t i = 0; i < n; ++i) out[i] = put(k + i);
     }
+  }
+  // Source values k .. k + n - 1 converted into out[0 .. n - 1], their
+  // smallest and largest key taken into *lo and *hi (see put_span).
+  void convert(double* out, std::size_t k, std::size_t n, int32_t* lo, int32_t* hi) const {
+    if (stream)
+      convert_span<Integer, true>(iain + k, n, unitM, unitB, out, lo, hi);
+    else
+      convert_span<Integer, false>(iain + k, n, unitM, unitB, out, lo, hi);
+  }
+  // Takes in the smallest and largest key of n > 0 values of a grid without
+  // missing values (see put_span).
+  void min_max(int32_t lo, int32_t hi, std::size_t n) {
+    if (n == 0) return;
+    auto value = [&](int32_t key) {
+      const int32_t raw = Integer ? key : key ^ ((key >> 31) & 0x7fffffff);
+      return decoded<Integer>(&raw, 0) * unitM + unitB;
+    };
+    const double a = value(lo), b = value(hi);
+    found = true;
+    min = std::min(min, std::min(a, b));
+    max = std::max(max, std::max(a, b));
   }
   // Whether the cell of source value k came out missing (readjustment pass).
   bool came_out_missing(std::size_t k) const {
@@ -366,15 +377,38 @@ void expand64(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, const in
 }
 
 // The expansion of a whole grid of reals without missing values from the
-// decoder's packed values: each row is cut into iain and converted while it
-// is still in the cache.
+// decoder's packed values, row by row: where it can, each value is cut,
+// scaled, stored in iain and converted into the grid in one pass; the rest of
+// a row (up to a 32-octet boundary of a streamed grid, the last values) is
+// cut into iain and converted while it is still in the cache. Min and max are
+// taken per row, as put_span takes them.
 void expand_packed(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, int32_t* iain,
                    const volmar::grib2::SimpleRun& run, double unitM, double unitB) {
   Cells<0, false, false> cells(a, iain, unitM, unitB, nullptr);
   cells.stream = std::uint64_t{Nx} * Ny * sizeof(double) > (std::uint64_t{16} << 20);
   for (std::size_t at = 0, end = std::size_t{Nx} * Ny; at < end; at += Nx) {
-    run.unpack(static_cast<std::int64_t>(at), Nx, reinterpret_cast<float*>(iain + at));
-    cells.put_span(out + at, at, Nx);
+    int32_t lo = std::numeric_limits<int32_t>::max(), hi = std::numeric_limits<int32_t>::min();
+    std::size_t i = at;  // the next value of the row
+    auto piece = [&](std::size_t n) {
+      run.unpack(static_cast<std::int64_t>(i), static_cast<std::int64_t>(n), reinterpret_cast<float*>(iain + i));
+      cells.convert(out + i, i, n, &lo, &hi);
+      i += n;
+    };
+    if (cells.stream) piece(std::min<std::size_t>(Nx, (-(reinterpret_cast<std::uintptr_t>(out + i) >> 3)) & 3));
+    volmar::grib2::WidenedRun t;
+    t.out = reinterpret_cast<float*>(iain + i);
+    t.wide = out + i;
+    t.mul = unitM;
+    t.add = unitB;
+    t.stream = cells.stream;
+    t.lo = lo;
+    t.hi = hi;
+    i += static_cast<std::size_t>(
+        run.unpack_widened(static_cast<std::int64_t>(i), static_cast<std::int64_t>(at + Nx - i), t));
+    lo = t.lo;
+    hi = t.hi;
+    piece(at + Nx - i);
+    cells.min_max(lo, hi, Nx);
   }
   cells.finish(a, nullptr);
 }
