@@ -194,7 +194,7 @@ struct WidenedRun {
   double mul = 1, add = 0;
   float* out = nullptr;
   double* wide = nullptr;
-  bool stream = false;  // wide, then 32-octet aligned, bypasses the cache
+  bool stream = false;  // wide, then 32-octet aligned, bypasses the cache; the caller fences
   std::int32_t lo = 0, hi = 0;
 };
 

@@ -351,7 +351,6 @@ __attribute__((target("avx2"))) std::int64_t cut_widen_blocks(const std::uint32_
     done += blocks * 32;
     off += blocks * 32 * B;
   }
-  if constexpr (Stream) _mm_sfence();
   alignas(32) std::int32_t ls[8], hs[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(ls), lo);
   _mm256_store_si256(reinterpret_cast<__m256i*>(hs), hi);

@@ -145,7 +145,9 @@ double decoded(const int32_t* iain, std::size_t k) {
 // magnitude flipped when negative. The loop has no call and no branch, so the
 // compiler can vectorize it. With Stream the doubles bypass the cache (a grid
 // far larger than it): the stores then need not read the lines they fill.
-template <bool Integer, bool Stream>
+// Without Fence the values before and after the vector loop are streamed
+// too and the caller orders the stores.
+template <bool Integer, bool Stream, bool Fence = true>
 __attribute__((optimize("O3"))) void convert_span(const int32_t* p, std::size_t n, double m, double b, double* out,
                                                   int32_t* lo, int32_t* hi) {
   int32_t l = *lo, h = *hi;
@@ -161,7 +163,18 @@ __attribute__((optimize("O3"))) void convert_span(const int32_t* p, std::size_t 
         std::memcpy(&f, &w, sizeof f);
         v = f;
       }
+#if defined(__SSE2__)
+      if constexpr (Stream && !Fence) {
+        long long bits;
+        const double o = v * m + b;
+        std::memcpy(&bits, &o, sizeof bits);
+        _mm_stream_si64(reinterpret_cast<long long*>(out + i), bits);
+      } else {
+        out[i] = v * m + b;
+      }
+#else
       out[i] = v * m + b;
+#endif
       const int32_t key = Integer ? w : w ^ ((w >> 31) & 0x7fffffff);
       l = key < l ? key : l;
       h = key > h ? key : h;
@@ -194,7 +207,7 @@ __attribute__((optimize("O3"))) void convert_span(const int32_t* p, std::size_t 
         vl = _mm_or_si128(_mm_and_si128(less, key), _mm_andnot_si128(less, vl));
         vh = _mm_or_si128(_mm_and_si128(more, key), _mm_andnot_si128(more, vh));
       }
-      _mm_sfence();
+      if constexpr (Fence) _mm_sfence();
       alignas(16) int32_t ls[4], hs[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(ls), vl);
       _mm_store_si128(reinterpret_cast<__m128i*>(hs), vh);
@@ -381,7 +394,7 @@ void expand64(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, const in
 // scaled, stored in iain and converted into the grid in one pass; the rest of
 // a row (up to a 32-octet boundary of a streamed grid, the last values) is
 // cut into iain and converted while it is still in the cache. Min and max are
-// taken per row, as put_span takes them.
+// taken per row, as put_span takes them. A streamed grid is fenced once.
 void expand_packed(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, int32_t* iain,
                    const volmar::grib2::SimpleRun& run, double unitM, double unitB) {
   Cells<0, false, false> cells(a, iain, unitM, unitB, nullptr);
@@ -391,7 +404,10 @@ void expand_packed(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, int
     std::size_t i = at;  // the next value of the row
     auto piece = [&](std::size_t n) {
       run.unpack(static_cast<std::int64_t>(i), static_cast<std::int64_t>(n), reinterpret_cast<float*>(iain + i));
-      cells.convert(out + i, i, n, &lo, &hi);
+      if (cells.stream)
+        convert_span<false, true, false>(iain + i, n, unitM, unitB, out + i, &lo, &hi);
+      else
+        convert_span<false, false>(iain + i, n, unitM, unitB, out + i, &lo, &hi);
       i += n;
     };
     if (cells.stream) piece(std::min<std::size_t>(Nx, (-(reinterpret_cast<std::uintptr_t>(out + i) >> 3)) & 3));
@@ -410,6 +426,9 @@ void expand_packed(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, int
     piece(at + Nx - i);
     cells.min_max(lo, hi, Nx);
   }
+#if defined(__SSE2__)
+  if (cells.stream) _mm_sfence();
+#endif
   cells.finish(a, nullptr);
 }
 
