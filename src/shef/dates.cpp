@@ -123,6 +123,18 @@ void load_current_date() {
 // group of one digit abandoned the line.
 bool read_groups(Scan& s, int max, std::array<std::int32_t, 7>& g, int& n) {
   n = 0;
+  // Whole groups in the line ahead are taken in one step while the character
+  // after them is known; the loop below goes on from there.
+  if (live(s) && is_digit(s.khar)) {
+    char ahead[14];
+    const std::int32_t known = plain_ahead(s, 2 * max, ahead);
+    auto at = [&](int i) { return i == 0 ? s.khar : ahead[i - 1]; };
+    while (n < max && 2 * n + 2 <= known && is_digit(at(2 * n)) && is_digit(at(2 * n + 1))) {
+      g[static_cast<std::size_t>(n)] = (at(2 * n) - '0') * 10 + (at(2 * n + 1) - '0');
+      ++n;
+    }
+    if (n > 0) step_ahead(s, 2 * n, ahead);
+  }
   while (n < max && live(s) && is_digit(s.khar)) {
     std::int32_t kod = 1, v = 0;
     sh2nu2(s, kod, v);
@@ -164,6 +176,7 @@ bool daylight_days(std::int32_t yr, std::int32_t& start, std::int32_t& end) {
 }
 
 int shcdat(std::int32_t yr, std::int32_t mo, std::int32_t da) {
+  if (da >= 1 && da <= 28 && mo >= 1 && mo <= 12 && four_digit_ok(yr)) return 0;  // in every month
   if (!four_digit_ok(yr)) return 1;
   if (mo < 1 || mo > 12) return 2;
   if (da < 1 || da > month_length(yr, mo)) return 3;
@@ -247,6 +260,17 @@ void shieom(std::int32_t& jyr, std::int32_t& jmo, std::int32_t& jda, std::int32_
 
 void sh2adj(Scan& s, Date6& d, std::int32_t inc, int ii) {
   if (s.khpos <= kAbandoned || inc == 0) return;
+  // A step of minutes or hours that stays within its hour or day of a
+  // month's first 28 days carries nothing.
+  if ((ii == kMinutes || ii == kHours) && d[kDay] >= 1 && d[kDay] <= 28 && d[kMonth] >= 1 && d[kMonth] <= 12) {
+    const std::int32_t minute = d[kMinute] + (ii == kMinutes ? inc : 0);
+    const std::int32_t hour = d[kHour] + (ii == kHours ? inc : 0);
+    if (minute >= 0 && minute < 60 && hour >= 0 && hour < 24) {
+      d[kMinute] = minute;
+      d[kHour] = hour;
+      return;
+    }
+  }
   std::int32_t status = 0;
   auto day_of_year_carry = [&d](std::int32_t days) {
     std::int32_t jul = shgjul(d[kYear], d[kMonth], d[kDay]);

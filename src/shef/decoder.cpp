@@ -67,8 +67,9 @@ bool code_blank() {
 }
 
 // Writes one value: both dates have hour 24 moved to the next day first.
-void emit(const Id8& id, const Date6& obs, const Date6& creation, double value, char qualifier, std::int32_t irev,
-          const Id8& group, std::int32_t itime, std::int32_t idur, float codp, FixedText quo, Scan& s) {
+void write_value(const Id8& id, const Date6& obs, const Date6& creation, double value, char qualifier,
+                 std::int32_t irev, const Id8& group, std::int32_t itime, std::int32_t idur, float codp, FixedText quo,
+                 Scan& s) {
   DecodedValue v;
   v.id = id;
   v.obs = obs;
@@ -88,6 +89,12 @@ void emit(const Id8& id, const Date6& obs, const Date6& creation, double value, 
     g_outcome.write_failed = true;
     sherr('E', 70, s);
   }
+}
+// With no output unit nothing is written: the record is not built.
+[[gnu::always_inline]] inline void emit(const Id8& id, const Date6& obs, const Date6& creation, double value,
+                                        char qualifier, std::int32_t irev, const Id8& group, std::int32_t itime,
+                                        std::int32_t idur, float codp, FixedText quo, Scan& s) {
+  if (!shout_discards()) write_value(id, obs, creation, value, qualifier, irev, group, itime, idur, codp, quo, s);
 }
 
 // Null-field bookkeeping of a "/" in a .B body line or a .E message: a
@@ -472,7 +479,66 @@ void shdecb(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo, char&
 }
 
 // ---- .E ----
+std::int32_t messages_so_far() {
+  std::int32_t nwar = 0, nerr = 0;
+  sherrk('N', 0, nwar, nerr);
+  return nwar + nerr;
+}
+
+// What the next value of a .E series shares with the last one while only a
+// "/" and a plain number come between them: no D-code or parameter code can
+// change a register there. Kept from a value that met no message, so the
+// value after it would meet none either in what is kept.
+struct SeriesShare {
+  bool valid = false;
+  float codp = -1.0f;
+  Date6 creation{};
+  std::int32_t idur = 0;
+  char kwal = ' ';        // the qualifier in force
+  bool hundredths = false;  // a whole number is taken in hundredths of an inch (message 58)
+  bool quote_blank = false;
+} g_share;
+
+// Keeps the share after a value, only when no unit conversion applies (the
+// factor would need its own table lookup).
+void keep_share(float codp, const Date6& creation, std::int32_t idur, bool quote_blank) {
+  std::int32_t units = 1;
+  shsavd('G', 0, units);
+  if (units == 0) return;
+  ParCode p{};
+  shsavp('G', 0, p);
+  g_share.codp = codp;
+  g_share.creation = creation;
+  g_share.idur = idur;
+  shsavq('G', 0, g_share.kwal);
+  g_share.hundredths = units == 1 && p[0] == 'P' && (p[1] == 'P' || p[1] == 'C');
+  g_share.quote_blank = quote_blank;
+  g_share.valid = true;
+}
+
+// "/" and a plain number after a value, with the share of the last value:
+// the same steps as the general loop gives them, without the lookups.
+bool shared_value(Scan& s, std::int32_t irev, FixedText quo) {
+  SlashNumber num;
+  if (g_e.lchar != ' ' || !peek_slash_number(s, num)) return false;
+  if (g_share.hundredths && num.ndec == 0 && num.value > 0) return false;
+  if (num.after.khar == '/' && !qualifier_table_loaded()) return false;
+  s = num.after;
+  if (!g_share.quote_blank) {
+    quo.fill(' ');
+    g_share.quote_blank = true;
+  }
+  shoze1(s, g_e.iunit, g_e.intval, g_e.itmser, g_e.series);
+  Date6 obs{};
+  shoze2(s, g_e.iunit, g_e.series, obs);
+  if (usable(s))
+    emit(g_e.id, obs, g_share.creation, num.value, g_share.kwal, irev, kBlankId, g_e.itmser, g_share.idur,
+         g_share.codp, quo, s);
+  return true;
+}
+
 void shdece(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo) {
+  g_share.valid = false;
   if (icont == 0) {
     reset_message_registers();
     g_e.iunit = -9999;
@@ -483,6 +549,8 @@ void shdece(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo) {
   }
   while (live(s)) {
     g_e.lnull = 0;
+    if (g_share.valid && shared_value(s, irev, quo)) continue;
+    g_share.valid = false;
     dcode_run(s, nullptr, &g_e, &g_e.lchar, &g_e.lnull);
     if (s.khpos <= kAbandoned) break;
     // Nothing below changes the parameter code before the value is written.
@@ -496,6 +564,7 @@ void shdece(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo) {
       continue;
     }
     if (!live(s) && !g_e.lnull) break;
+    const std::int32_t messages = messages_so_far();
     float codp = -1.0f;
     {
       ParCode p{};
@@ -517,6 +586,7 @@ void shdece(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo) {
     double value = 0;
     std::int32_t ndig = 0, ndec = 0;
     char kwal = ' ';
+    bool quote_blank = false;
     if (!g_e.lnull) {
       char saved = ' ';
       shsavq('S', 1, saved);
@@ -533,7 +603,7 @@ void shdece(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo) {
         } else {
           sh3dec(s, value, ndec);
           sh3adt(s, value);
-          shquot(s, quo);
+          quote_blank = shquot(s, quo) == 0;
         }
       } else if (live(s)) {
         if (ndig < 0) {
@@ -551,7 +621,10 @@ void shdece(Scan& s, std::int32_t irev, std::int32_t icont, FixedText quo) {
       shsavq('G', 0, kwal);
       char saved = ' ';
       shsavq('R', 1, saved);
-      if (usable(s)) emit(g_e.id, obs, k, value, kwal, irev, kBlankId, g_e.itmser, idur, codp, quo, s);
+      if (usable(s)) {
+        emit(g_e.id, obs, k, value, kwal, irev, kBlankId, g_e.itmser, idur, codp, quo, s);
+        if (messages_so_far() == messages && usable(s)) keep_share(codp, k, idur, quote_blank);
+      }
     }
   }
 }

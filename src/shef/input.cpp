@@ -274,6 +274,19 @@ void next_char_in_full(Scan& s) {
   }
 }
 
+std::int32_t plain_ahead(const Scan& s, std::int32_t max, char* ahead) {
+  const reader_detail::Reader& r = reader_detail::g_reader;
+  if (!live(s) || r.quote != 0) return 0;
+  const std::int32_t stop = std::min(r.lend, s.khpos + max);
+  std::int32_t n = 0;
+  for (std::int32_t p = s.khpos; p < stop; ++p) {
+    const char plain = reader_detail::kPlainChar[static_cast<unsigned char>(r.line[static_cast<std::size_t>(p)])];
+    if (plain == 0) break;
+    ahead[n++] = plain;
+  }
+  return n;
+}
+
 ScanMark mark_scan(const Scan& s) { return {s, g_quote}; }
 void restore_scan(Scan& s, const ScanMark& m) {
   s = m.scan;
@@ -321,12 +334,16 @@ void sh2st1(Scan& s, std::int32_t& noflet, std::array<char, 4>& khlet) {
   }
 }
 
+namespace {
+bool identifier_char(char c) { return is_upper(c) || is_digit(c) || c == '_'; }
+}  // namespace
+
 void sh2st2(Scan& s, std::int32_t& nofstr, std::array<char, 8>& khstr) {
   khstr.fill(' ');
   nofstr = 0;
   while (live(s) && s.khar != ' ' && nofstr < 8) {
     const char c = s.khar;
-    if (!is_upper(c) && !is_digit(c) && c != '_') {
+    if (!identifier_char(c)) {
       nofstr = -1;
       khstr.fill(' ');
       return;
@@ -371,6 +388,49 @@ void sh2dt2(Scan& s, std::int32_t& nofd, char& kharsv) {
 }
 
 // ---- data value ----
+namespace {
+// The value of a number read as `whole`, a point and the `nfrac` digits of
+// `frac` (at most 10 of each).
+double decimal_value(std::int64_t whole, std::int64_t frac, int nfrac) {
+  static constexpr double kPow10[11] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  return static_cast<double>(whole) + static_cast<double>(frac) / kPow10[nfrac];
+}
+}  // namespace
+
+bool peek_slash_number(const Scan& s, SlashNumber& n) {
+  const reader_detail::Reader& r = reader_detail::g_reader;
+  if (!live(s) || s.khar != '/' || r.quote != 0) return false;
+  // line[p] is the character after position p; the getter takes those up to lend.
+  const char* line = r.line.data();
+  const std::int32_t lend = r.lend;
+  // Each digit run is read up to 9 digits; a 10th is left for shdble's limits.
+  const auto digits = [&](std::int32_t& p, std::int64_t& v) {
+    const std::int32_t start = p, stop = std::min(lend, p + 9);
+    while (p < stop && is_digit(line[p])) v = v * 10 + (line[p++] - '0');
+    return p - start;
+  };
+  std::int32_t p = s.khpos;
+  std::int64_t whole = 0, frac = 0;
+  const int nwhole = digits(p, whole);
+  int nfrac = 0;
+  const bool point = p < lend && line[p] == '.';
+  if (point) {
+    ++p;
+    nfrac = digits(p, frac);
+  }
+  if (nwhole + nfrac == 0) return false;
+  if (p < lend) {
+    if (line[p] != '/') return false;
+    n.after = {'/', p + 1};
+  } else {
+    n.after = {':', kLineEnd};  // the number ends the line
+  }
+  n.value = decimal_value(whole, frac, nfrac);
+  n.ndig = nwhole + nfrac;
+  n.ndec = point ? 1 : 0;
+  return true;
+}
+
 void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec) {
   value = 0.0;
   ndig = 0;
@@ -449,8 +509,7 @@ void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec) {
   }
   ndig = nwhole + nfrac;
   if (sign && ndig == 0) sh2skp(s, sign);
-  static constexpr double kPow10[11] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-  value = static_cast<double>(whole) + static_cast<double>(frac) / kPow10[nfrac];
+  value = decimal_value(whole, frac, nfrac);
   if (sign == '-') value = -value;
   if ((sign || point || ndig > 0) && live(s)) {
     const char c = s.khar;
@@ -487,15 +546,15 @@ void sh3dlm(Scan& s, std::int32_t& ndig) {
   sh2fnd(s, ',');
 }
 
-void shquot(Scan& s, FixedText quo) {
+std::size_t shquot(Scan& s, FixedText quo) {
   // The decoder's own field has a known length: blanked without a call.
   if (quo.size() == kQuoteLength)
     std::memset(quo.data(), ' ', kQuoteLength);
   else
     quo.fill(' ');
-  if (!live(s)) return;
+  if (!live(s)) return 0;
   sh2bla(s);
-  if (!live(s) || (s.khar != '"' && s.khar != '\'')) return;
+  if (!live(s) || (s.khar != '"' && s.khar != '\'')) return 0;
   const char q = s.khar;
   shgetk(s);
   sh2bla(s);
@@ -511,6 +570,7 @@ void shquot(Scan& s, FixedText quo) {
     shgetk(s);
   }
   if (live(s) && s.khar == q) shgetk(s);
+  return n;
 }
 
 }  // namespace volmar::shef

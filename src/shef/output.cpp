@@ -344,14 +344,18 @@ void shfmot(FormCmd cmd, char& ftyp) {
 
 void reset_output() { g_state = 0; }
 
-std::int32_t shout(const DecodedValue& v) {
+bool shout_discards() {
   if (g_state == 0) {
     g_out = get_unit(Stream::Out);
     g_err = get_unit(Stream::Error);
     shfmot(FormCmd::GetValue, g_out_form);
     g_state = 1;
   }
-  if (g_out < 0 || g_out > 99) return 0;
+  return g_out < 0 || g_out > 99;
+}
+
+std::int32_t shout(const DecodedValue& v) {
+  if (shout_discards()) return 0;
   if (g_out_form == 'B') return write_binary(v);
   if (g_out_form == '2') return write_two_lines(v);
   return write_one_line(v);

@@ -95,6 +95,15 @@ void next_char_in_full(Scan& s);
   }
   next_char_in_full(s);
 }
+// Up to `max` characters after the scan's one as the getter would hand them
+// on, while each is a plain one inside the line outside quotes; returns how
+// many were copied to `ahead`. The scan is not moved.
+std::int32_t plain_ahead(const Scan& s, std::int32_t max, char* ahead);
+// Moves the scan onto the n-th of the characters plain_ahead found (n >= 1).
+inline void step_ahead(Scan& s, std::int32_t n, const char* ahead) {
+  s.khpos += n;
+  s.khar = ahead[n - 1];
+}
 // A scan position to come back to on the same line (the quote state with it).
 struct ScanMark {
   Scan scan;
@@ -103,9 +112,21 @@ struct ScanMark {
 ScanMark mark_scan(const Scan& s);
 void restore_scan(Scan& s, const ScanMark& m);
 void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec);
+// A plain number after the "/" the scan is on, all in the current line
+// outside quotes: digits with at most one point, at most 9 on each side and
+// at least one in all, then a "/" or the line's end. True with what shdble
+// gives for it and the scan that follows it (on the next "/" or at the
+// line's end); false for anything else. The scan is not moved.
+struct SlashNumber {
+  double value = 0;
+  std::int32_t ndig = 0, ndec = 0;
+  Scan after;
+};
+bool peek_slash_number(const Scan& s, SlashNumber& n);
 void sh3dlm(Scan& s, std::int32_t& ndig);
 inline constexpr std::size_t kQuoteLength = 80;  // the decoder's quoted-text field
-void shquot(Scan& s, FixedText quo);
+// Returns how many characters it stored (0: the field is all blank).
+std::size_t shquot(Scan& s, FixedText quo);
 
 // Skips blanks and returns how many; a scan not on a blank returns at once.
 std::int32_t skip_blank_run(Scan& s);
@@ -265,6 +286,9 @@ struct DecodedValue {
 };
 // Writes one value on the output stream; returns IERR (0 on success).
 std::int32_t shout(const DecodedValue& v);
+// Whether shout writes nothing in this run (no output unit): it then returns
+// 0 for any value.
+bool shout_discards();
 // Each decoder run: shout fetches its units and form again and writes its
 // own one-line header.
 void reset_output();
