@@ -290,12 +290,12 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
     std::int32_t s = next_column(ends, j);
     bool unclosed = false;
     if (any_column(masks.quote, j, s)) {
-      std::int32_t k = next_column(masks.quote, j);  // the opening quote
+      // From the opening quote to the next quote not doubled, quote by quote.
+      std::int32_t k = next_column(masks.quote, next_column(masks.quote, j) + 1);
       bool closed = false;
-      for (++k; k <= last; ++k) {
-        if (col(k) != kQuote) continue;
+      while (k <= last) {
         if (k + 1 <= last && col(k + 1) == kQuote) {
-          ++k;  // a doubled quote inside the text
+          k = next_column(masks.quote, k + 2);  // a doubled quote inside the text
           continue;
         }
         closed = true;

@@ -353,6 +353,51 @@ TEST_F(FieldReader, RealOfAnIntegerFieldIsExact) {
     }
 }
 
+// One variable passed for two positions ends with the one stored last, in
+// the order LAMPS, LATSGN, LLPAR, LRPAR, LEQUAL, LASK, traced or not.
+TEST_F(FieldReader, PositionsSharingOneVariableEndWithTheLastStored) {
+  enum Position { kLlpar, kLrpar, kLask, kLatsgn, kLamps, kLequal };  // argument order
+  struct Case {
+    const char* card;
+    Position a, b;
+    std::int32_t shared, length;
+  };
+  const Case cases[] = {
+      {"(A)", kLlpar, kLrpar, 3, 3}, {"A)(", kLlpar, kLrpar, 2, 3}, {"A=B", kLamps, kLequal, 2, 3},
+      {"A&B", kLamps, kLequal, 0, 3}, {"&=", kLamps, kLequal, 2, 2},
+  };
+  for (bool from_unit : {false, true})
+    for (bool trace : {false, true})
+      for (const auto& c : cases) {
+        SetUp();
+        traced(trace);
+        if (from_unit)
+          cards_on_unit({c.card});
+        else
+          cards_in_array({c.card});
+        std::int32_t length = 0, itype = 0, nrep = 0, integr = 0, istat = 0, shared = -9;
+        std::array<std::int32_t, 6> own{};
+        std::array<std::int32_t*, 6> p{};
+        for (std::size_t i = 0; i < p.size(); ++i) p[i] = &own[i];
+        p[c.a] = p[c.b] = &shared;
+        float real = 0;
+        std::array<char, 80> chr;
+        const FixedText text{chr.data(), chr.size()};
+        if (from_unit)
+          ufield(nfld_, istrt_, length, itype, nrep, integr, real, -80, text, *p[0], *p[1], *p[2], *p[3], *p[4],
+                 *p[5], istat);
+        else
+          ufiel2(1, array_, nfld_, istrt_, length, itype, nrep, integr, real, -80, text, *p[0], *p[1], *p[2], *p[3],
+                 *p[4], *p[5], istat);
+        const std::string where = std::string(c.card) + (from_unit ? " (unit)" : "") + (trace ? " (traced)" : "");
+        EXPECT_EQ(shared, c.shared) << where;
+        EXPECT_EQ(length, c.length) << where;
+        EXPECT_EQ(itype, 2) << where;
+        EXPECT_EQ(istat, 0) << where;
+        TearDown();
+      }
+}
+
 TEST_F(FieldReader, CapacityOfChar) {
   struct Case {
     std::int32_t lchar;
