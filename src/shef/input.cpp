@@ -395,6 +395,34 @@ double decimal_value(std::int64_t whole, std::int64_t frac, int nfrac) {
   static constexpr double kPow10[11] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
   return static_cast<double>(whole) + static_cast<double>(frac) / kPow10[nfrac];
 }
+
+
+// Digits with at most one point in the line from line[p] on, up to lend (the
+// getter's view of a plain stretch: digits and the point are plain). False
+// when there are none, or a side has a 10th digit: that is left to shdble's
+// limits.
+struct RawNumber {
+  std::int64_t whole = 0, frac = 0;
+  int nwhole = 0, nfrac = 0;
+  bool point = false;
+  std::int32_t end = 0;  // line[end] follows the number
+};
+[[gnu::always_inline]] inline bool raw_number(const char* line, std::int32_t p, std::int32_t lend, RawNumber& n) {
+  const auto digits = [&](std::int64_t& v) {
+    const std::int32_t start = p, stop = std::min(lend, p + 9);
+    while (p < stop && is_digit(line[p])) v = v * 10 + (line[p++] - '0');
+    return p - start;
+  };
+  n.nwhole = digits(n.whole);
+  n.point = p < lend && line[p] == '.';
+  if (n.point) {
+    ++p;
+    n.nfrac = digits(n.frac);
+  }
+  n.end = p;
+  return n.nwhole + n.nfrac > 0 && !(p < lend && is_digit(line[p]));
+}
+
 }  // namespace
 
 bool peek_slash_number(const Scan& s, SlashNumber& n) {
@@ -403,31 +431,18 @@ bool peek_slash_number(const Scan& s, SlashNumber& n) {
   // line[p] is the character after position p; the getter takes those up to lend.
   const char* line = r.line.data();
   const std::int32_t lend = r.lend;
-  // Each digit run is read up to 9 digits; a 10th is left for shdble's limits.
-  const auto digits = [&](std::int32_t& p, std::int64_t& v) {
-    const std::int32_t start = p, stop = std::min(lend, p + 9);
-    while (p < stop && is_digit(line[p])) v = v * 10 + (line[p++] - '0');
-    return p - start;
-  };
-  std::int32_t p = s.khpos;
-  std::int64_t whole = 0, frac = 0;
-  const int nwhole = digits(p, whole);
-  int nfrac = 0;
-  const bool point = p < lend && line[p] == '.';
-  if (point) {
-    ++p;
-    nfrac = digits(p, frac);
-  }
-  if (nwhole + nfrac == 0) return false;
+  RawNumber raw;
+  if (!raw_number(line, s.khpos, lend, raw)) return false;
+  const std::int32_t p = raw.end;
   if (p < lend) {
     if (line[p] != '/') return false;
     n.after = {'/', p + 1};
   } else {
     n.after = {':', kLineEnd};  // the number ends the line
   }
-  n.value = decimal_value(whole, frac, nfrac);
-  n.ndig = nwhole + nfrac;
-  n.ndec = point ? 1 : 0;
+  n.value = decimal_value(raw.whole, raw.frac, raw.nfrac);
+  n.ndig = raw.nwhole + raw.nfrac;
+  n.ndec = raw.point ? 1 : 0;
   return true;
 }
 
@@ -455,6 +470,26 @@ void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec) {
     sherr('E', 53, s);
     sh2skp(s, '?');
     return;
+  }
+  // A plain number in the line, outside quotes, ended by what may follow a
+  // value: read from the line buffer in one pass.
+  if (const reader_detail::Reader& r = reader_detail::g_reader;
+      (is_digit(first) || first == '.') && r.quote == 0 && r.line[static_cast<std::size_t>(s.khpos - 1)] == first) {
+    RawNumber raw;
+    if (raw_number(r.line.data(), s.khpos - 1, r.lend, raw)) {
+      Scan after{':', kLineEnd};  // the number ends the line
+      if (raw.end < r.lend)
+        after = {reader_detail::kPlainChar[static_cast<unsigned char>(r.line[static_cast<std::size_t>(raw.end)])],
+                 raw.end + 1};
+      const char c = after.khar;
+      if (after.khpos == kLineEnd || c == ' ' || c == '/' || c == ',' || is_letter(c)) {
+        s = after;
+        value = decimal_value(raw.whole, raw.frac, raw.nfrac);
+        ndig = raw.nwhole + raw.nfrac;
+        ndec = raw.point ? 1 : 0;
+        return;
+      }
+    }
   }
   char sign = 0;
   if (first == '-' || first == '+') {
