@@ -76,8 +76,17 @@ void derive_increments(gdsType& g) {
 
 }  // namespace
 
-bool read_message(std::FILE* fp, IS_dataType* IS, const void* head, std::uint32_t have, std::uint32_t gribLen) {
+bool read_message(std::FILE* fp, IS_dataType* IS, const void* head, std::uint32_t have, std::uint32_t gribLen,
+                  bool reversed) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
+  // Reversed words are reversed in pieces that stay in cache from the read.
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
+  std::size_t turned = 0;  // words reversed so far
+  auto turn = [&](std::size_t upto) {
+    if (!reversed) return;
+    memswp(IS->ipack + turned, 4, upto - turned);
+    turned = upto;
+  };
   auto grow = [IS](std::size_t octets) {
     std::int32_t words = static_cast<std::int32_t>((octets + 3) / 4);
     if (IS->ipackLen < words) {
@@ -91,17 +100,23 @@ bool read_message(std::FILE* fp, IS_dataType* IS, const void* head, std::uint32_
   while (done < gribLen) {
     std::size_t want = std::min<std::size_t>(gribLen - done, kChunk);
     grow(done + want);
-    std::size_t got = std::fread(reinterpret_cast<char*>(IS->ipack) + done, 1, want, fp);
-    done += got;
-    if (got < want) {
-      errSprintf("Ran out of file\n");
-      return false;
+    for (const std::size_t end = done + want; done < end;) {
+      const std::size_t ask = reversed ? std::min(kPiece, end - done) : end - done;
+      const std::size_t got = std::fread(reinterpret_cast<char*>(IS->ipack) + done, 1, ask, fp);
+      done += got;
+      if (got < ask) {
+        if (reversed) memswp(IS->ipack, 4, turned);
+        errSprintf("Ran out of file\n");
+        return false;
+      }
+      turn(done / 4);
     }
   }
   grow(gribLen);
   std::size_t words = (std::size_t{gribLen} + 3) / 4;
   // The last word's octets beyond the message are cleared.
   std::memset(reinterpret_cast<char*>(IS->ipack) + gribLen, 0, words * 4 - gribLen);
+  turn(words);
   return true;
 }
 

@@ -23,8 +23,19 @@
 
 namespace {
 
-std::uint32_t be32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+// The octets of a message as read, or in words whose octets were reversed.
+struct AsRead {
+  const unsigned char* c;
+  unsigned char operator[](std::int64_t at) const { return c[at]; }
+};
+struct Reversed {
+  const unsigned char* c;
+  unsigned char operator[](std::int64_t at) const { return c[at ^ 3]; }
+};
+
+template <typename Octets>
+std::uint32_t be32(Octets c, std::int64_t at) {
+  return (std::uint32_t{c[at]} << 24) | (std::uint32_t{c[at + 1]} << 16) | (std::uint32_t{c[at + 2]} << 8) | c[at + 3];
 }
 
 // Octets 9-10 of section 3 lie at the end of the point count (octets 7-10); octets 10-11
@@ -33,9 +44,9 @@ int32_t min_length(int sect) { return sect == 3 ? 10 : sect == 5 ? 11 : 5; }
 
 // Measures section `sect`, which starts at *curTot and whose number was checked:
 // its length must be one the walk can read from and end inside the message.
-int measure(const unsigned char* c, int32_t gribLen, int32_t ns[8], int sect, int32_t* curTot, int32_t* nd2x3,
-            int16_t* table50) {
-  std::int64_t len = be32(c + *curTot);
+template <typename Octets>
+int measure(Octets c, int32_t gribLen, int32_t ns[8], int sect, int32_t* curTot, int32_t* nd2x3, int16_t* table50) {
+  std::int64_t len = be32(c, *curTot);
   if (len < min_length(sect)) {
     errSprintf("ERROR: Section %d length %ld is too short\n", sect, static_cast<int32_t>(std::min<std::int64_t>(len, 0x7fffffff)));
     return -2;
@@ -44,16 +55,17 @@ int measure(const unsigned char* c, int32_t gribLen, int32_t ns[8], int sect, in
     errSprintf("ERROR: Ran out of data in Section %d\n", sect);
     return -1;
   }
-  const unsigned char* s = c + *curTot - 1;  // s[n] is octet n of the section
-  if (sect == 3) *nd2x3 = std::max<int32_t>(*nd2x3, static_cast<int32_t>(std::min<std::uint32_t>(be32(s + 7), 0x7fffffff)));
-  if (sect == 5) *table50 = static_cast<int16_t>((s[10] << 8) | s[11]);
+  const std::int64_t s = std::int64_t{*curTot} - 1;  // c[s + n] is octet n of the section
+  if (sect == 3) *nd2x3 = std::max<int32_t>(*nd2x3, static_cast<int32_t>(std::min<std::uint32_t>(be32(c, s + 7), 0x7fffffff)));
+  if (sect == 5) *table50 = static_cast<int16_t>((c[s + 10] << 8) | c[s + 11]);
   ns[sect] = std::max<int32_t>(ns[sect], static_cast<int32_t>(len));
   *curTot += static_cast<int32_t>(len);
   return 0;
 }
 
 // Checks that section `sect` follows at *curTot; `lost` is the text when fewer than 5 octets remain.
-int expect(const unsigned char* c, int32_t gribLen, int sect, int32_t curTot, const char* lost) {
+template <typename Octets>
+int expect(Octets c, int32_t gribLen, int sect, int32_t curTot, const char* lost) {
   if (static_cast<std::int64_t>(curTot) + 5 > gribLen) {
     errSprintf(lost);
     return -1;
@@ -65,10 +77,9 @@ int expect(const unsigned char* c, int32_t gribLen, int sect, int32_t curTot, co
   return 0;
 }
 
-}  // namespace
-
-extern "C" int FindSectLen2to7(const unsigned char* c, int32_t gribLen, int32_t ns[8], int sectNum, int32_t* curTot,
-                               int32_t* nd2x3, int16_t* table50) {
+template <typename Octets>
+int walk_2to7(Octets c, int32_t gribLen, int32_t ns[8], int sectNum, int32_t* curTot, int32_t* nd2x3,
+              int16_t* table50) {
   int rc;
   if (sectNum == 2 || sectNum == 3) {
     if (static_cast<std::int64_t>(*curTot) + 5 > gribLen) {
@@ -92,7 +103,8 @@ extern "C" int FindSectLen2to7(const unsigned char* c, int32_t gribLen, int32_t 
   return 0;
 }
 
-extern "C" int FindSectLen(const unsigned char* c, int32_t gribLen, int32_t ns[8], int32_t* nd2x3, int16_t* table50) {
+template <typename Octets>
+int walk_sections(Octets c, int32_t gribLen, int32_t ns[8], int32_t* nd2x3, int16_t* table50) {
   ns[0] = 16;
   for (int i = 1; i < 8; ++i) ns[i] = -1;
   *nd2x3 = -1;
@@ -109,8 +121,10 @@ extern "C" int FindSectLen(const unsigned char* c, int32_t gribLen, int32_t ns[8
   if (rc != 0) return rc;
   int sectNum = 2;
   for (;;) {
-    if ((rc = FindSectLen2to7(c, gribLen, ns, sectNum, &curTot, nd2x3, table50)) != 0) return rc;
-    if (static_cast<std::int64_t>(curTot) + 4 <= gribLen && std::memcmp(c + curTot, "7777", 4) == 0) return 0;
+    if ((rc = walk_2to7(c, gribLen, ns, sectNum, &curTot, nd2x3, table50)) != 0) return rc;
+    if (static_cast<std::int64_t>(curTot) + 4 <= gribLen && c[curTot] == '7' && c[curTot + 1] == '7' &&
+        c[curTot + 2] == '7' && c[curTot + 3] == '7')
+      return 0;
     int next = static_cast<std::int64_t>(curTot) + 5 <= gribLen ? c[curTot + 4] : 0;
     if (next < 2 || next > 7) {
       errSprintf("ERROR (FindSectLen): Couldn't find the end of the message\n");
@@ -122,6 +136,17 @@ extern "C" int FindSectLen(const unsigned char* c, int32_t gribLen, int32_t ns[8
     }
     sectNum = std::min(next, 4);
   }
+}
+
+}  // namespace
+
+extern "C" int FindSectLen2to7(const unsigned char* c, int32_t gribLen, int32_t ns[8], int sectNum, int32_t* curTot,
+                               int32_t* nd2x3, int16_t* table50) {
+  return walk_2to7(AsRead{c}, gribLen, ns, sectNum, curTot, nd2x3, table50);
+}
+
+extern "C" int FindSectLen(const unsigned char* c, int32_t gribLen, int32_t ns[8], int32_t* nd2x3, int16_t* table50) {
+  return walk_sections(AsRead{c}, gribLen, ns, nd2x3, table50);
 }
 
 namespace {
@@ -673,23 +698,24 @@ __attribute__((optimize("O3"))) void clear_words(int32_t* w, std::size_t n) {
 // Reads the message whose section 0 was just read into IS->ipack, measures
 // it and sizes the decoder's buffers; the words end most significant octet first.
 int load_message(FILE* fp, IS_dataType* IS, const int32_t sect0[4], uint32_t gribLen) {
-  if (!volmar::gridded::read_message(fp, IS, sect0, 16, gribLen)) return -1;
-  const auto* octets = reinterpret_cast<const unsigned char*>(IS->ipack);
+  // The words are reversed as they arrive; a message refused here is left as read.
+  if (!volmar::gridded::read_message(fp, IS, sect0, 16, gribLen, true)) return -1;
+  const Reversed octets{reinterpret_cast<const unsigned char*>(IS->ipack)};
+  auto refuse = [&] {
+    memswp(IS->ipack, 4, (std::size_t{gribLen} + 3) / 4);
+    preErrSprintf("Inside ReadGrib2Record.. Calling FindSectLen\n");
+    return -2;
+  };
   int32_t ns[8], nd2x3;
   int16_t table50 = -1;
   if (gribLen > 0x7fffffffu) {
     errSprintf("ERROR: Message length %ld is larger than the reader takes\n", static_cast<int32_t>(0x7fffffff));
-    preErrSprintf("Inside ReadGrib2Record.. Calling FindSectLen\n");
-    return -2;
+    return refuse();
   }
-  if (FindSectLen(octets, static_cast<int32_t>(gribLen), ns, &nd2x3, &table50) < 0) {
-    preErrSprintf("Inside ReadGrib2Record.. Calling FindSectLen\n");
-    return -2;
-  }
+  if (walk_sections(octets, static_cast<int32_t>(gribLen), ns, &nd2x3, &table50) < 0) return refuse();
   if (static_cast<std::uint64_t>(std::max(nd2x3, 0)) > kMaxPoints) {
     errSprintf("ERROR: %ld points are more than the reader takes (%ld)\n", nd2x3, static_cast<int32_t>(kMaxPoints));
-    preErrSprintf("Inside ReadGrib2Record.. Calling FindSectLen\n");
-    return -2;
+    return refuse();
   }
   for (int k = 0; k < 7; ++k) grow(&IS->is[k], &IS->ns[k], ns[k]);
   // Local-use data: 32 values per octet of section 2 at the most, capped at the point cap.
@@ -715,8 +741,6 @@ int load_message(FILE* fp, IS_dataType* IS, const int32_t sect0[4], uint32_t gri
     nd5 = nd2x3;
   }
   IS->nd5 = nd5;
-  // The words past the message are zero, which the reversal leaves as they are.
-  memswp(IS->ipack, 4, (std::size_t{gribLen} + 3) / 4);
   return 0;
 }
 

@@ -14,7 +14,10 @@ namespace volmar::gridded {
 // `have` octets of `head` in front and reads gribLen - have octets behind them.
 // The buffer grows with what arrives, so a length that the file cannot back
 // costs no more memory than the file holds. false with "Ran out of file\n".
-bool read_message(std::FILE* fp, IS_dataType* IS, const void* head, std::uint32_t have, std::uint32_t gribLen);
+// With `reversed`, the octets of each word end reversed (memswp), each piece
+// as soon as it is read; on a failure the buffer holds the octets as read.
+bool read_message(std::FILE* fp, IS_dataType* IS, const void* head, std::uint32_t have, std::uint32_t gribLen,
+                  bool reversed = false);
 
 // Largest grid the readers take (points); 512 MiB of doubles.
 constexpr std::uint64_t kMaxPoints = std::uint64_t{1} << 26;
