@@ -61,6 +61,17 @@ constexpr Zone kZones[] = {
     {"BD", 600, 0},  {"J", -480, 0},
 };
 static_assert(std::size(kZones) == 32);
+// Where each code stands in kZones, plus one (0: no such zone), by its first
+// letter and its second (0 for none, 1-26 for A-Z).
+constexpr auto kZoneIndex = [] {
+  std::array<std::int8_t, 26 * 27> t{};
+  for (std::size_t i = 0; i < std::size(kZones); ++i) {
+    const std::string_view c = kZones[i].code;
+    t[static_cast<std::size_t>((c[0] - 'A') * 27 + (c.size() == 2 ? c[1] - 'A' + 1 : 0))] =
+        static_cast<std::int8_t>(i + 1);
+  }
+  return t;
+}();
 
 constexpr std::int32_t kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
@@ -125,16 +136,7 @@ bool read_groups(Scan& s, int max, std::array<std::int32_t, 7>& g, int& n) {
   n = 0;
   // Whole groups in the line ahead are taken in one step while the character
   // after them is known; the loop below goes on from there.
-  if (live(s) && is_digit(s.khar)) {
-    char ahead[14];
-    const std::int32_t known = plain_ahead(s, 2 * max, ahead);
-    auto at = [&](int i) { return i == 0 ? s.khar : ahead[i - 1]; };
-    while (n < max && 2 * n + 2 <= known && is_digit(at(2 * n)) && is_digit(at(2 * n + 1))) {
-      g[static_cast<std::size_t>(n)] = (at(2 * n) - '0') * 10 + (at(2 * n + 1) - '0');
-      ++n;
-    }
-    if (n > 0) step_ahead(s, 2 * n, ahead);
-  }
+  n = take_digit_pairs(s, max, g.data());
   while (n < max && live(s) && is_digit(s.khar)) {
     std::int32_t kod = 1, v = 0;
     sh2nu2(s, kod, v);
@@ -175,8 +177,7 @@ bool daylight_days(std::int32_t yr, std::int32_t& start, std::int32_t& end) {
   return true;
 }
 
-int shcdat(std::int32_t yr, std::int32_t mo, std::int32_t da) {
-  if (da >= 1 && da <= 28 && mo >= 1 && mo <= 12 && four_digit_ok(yr)) return 0;  // in every month
+int shcdat_full(std::int32_t yr, std::int32_t mo, std::int32_t da) {
   if (!four_digit_ok(yr)) return 1;
   if (mo < 1 || mo > 12) return 2;
   if (da < 1 || da > month_length(yr, mo)) return 3;
@@ -258,19 +259,7 @@ void shieom(std::int32_t& jyr, std::int32_t& jmo, std::int32_t& jda, std::int32_
   if (!two_digit(jyr) && !four_digit_ok(jyr)) istat = 39;
 }
 
-void sh2adj(Scan& s, Date6& d, std::int32_t inc, int ii) {
-  if (s.khpos <= kAbandoned || inc == 0) return;
-  // A step of minutes or hours that stays within its hour or day of a
-  // month's first 28 days carries nothing.
-  if ((ii == kMinutes || ii == kHours) && d[kDay] >= 1 && d[kDay] <= 28 && d[kMonth] >= 1 && d[kMonth] <= 12) {
-    const std::int32_t minute = d[kMinute] + (ii == kMinutes ? inc : 0);
-    const std::int32_t hour = d[kHour] + (ii == kHours ? inc : 0);
-    if (minute >= 0 && minute < 60 && hour >= 0 && hour < 24) {
-      d[kMinute] = minute;
-      d[kHour] = hour;
-      return;
-    }
-  }
+void sh2adj_carry(Scan& s, Date6& d, std::int32_t inc, int ii) {
   std::int32_t status = 0;
   auto day_of_year_carry = [&d](std::int32_t days) {
     std::int32_t jul = shgjul(d[kYear], d[kMonth], d[kDay]);
@@ -462,13 +451,9 @@ void sh3tz0(Scan& s, std::int32_t& ihr, std::int32_t& imn, std::int32_t& ise) {
     sh2st1(s, n, word);
     const Zone* found = nullptr;
     if (n >= 1 && n <= 2) {
-      const std::string_view w(word.data(), static_cast<std::size_t>(n));
-      // Codes are one or two letters, all different: compared letter by letter.
-      for (const Zone& z : kZones)
-        if (z.code.size() == w.size() && z.code[0] == w[0] && (w.size() == 1 || z.code[1] == w[1])) {
-          found = &z;
-          break;
-        }
+      // Codes are one or two capital letters, as the word is.
+      const int at = (word[0] - 'A') * 27 + (n == 2 ? word[1] - 'A' + 1 : 0);
+      if (const int i = kZoneIndex[static_cast<std::size_t>(at)]; i != 0) found = &kZones[i - 1];
     }
     if (found) {
       minutes = found->minutes;

@@ -90,11 +90,16 @@ void write_value(const Id8& id, const Date6& obs, const Date6& creation, double 
     sherr('E', 70, s);
   }
 }
+// Whether this run's output writes nothing (no output unit), asked of the
+// writer at the run's first value, when shout would first look; -1 not yet.
+int g_discards = -1;
+
 // With no output unit nothing is written: the record is not built.
 [[gnu::always_inline]] inline void emit(const Id8& id, const Date6& obs, const Date6& creation, double value,
                                         char qualifier, std::int32_t irev, const Id8& group, std::int32_t itime,
                                         std::int32_t idur, float codp, FixedText quo, Scan& s) {
-  if (!shout_discards()) write_value(id, obs, creation, value, qualifier, irev, group, itime, idur, codp, quo, s);
+  if (g_discards < 0) g_discards = shout_discards() ? 1 : 0;
+  if (g_discards == 0) write_value(id, obs, creation, value, qualifier, irev, group, itime, idur, codp, quo, s);
 }
 
 // Null-field bookkeeping of a "/" in a .B body line or a .E message: a
@@ -497,6 +502,7 @@ struct SeriesShare {
   char kwal = ' ';        // the qualifier in force
   bool hundredths = false;  // a whole number is taken in hundredths of an inch (message 58)
   bool quote_blank = false;
+  bool qualifiers_loaded = false;  // the qualifier table asks nothing more of a "/"
 } g_share;
 
 // Keeps the share after a value, only when no unit conversion applies (the
@@ -513,6 +519,7 @@ void keep_share(float codp, const Date6& creation, std::int32_t idur, bool quote
   shsavq('G', 0, g_share.kwal);
   g_share.hundredths = units == 1 && p[0] == 'P' && (p[1] == 'P' || p[1] == 'C');
   g_share.quote_blank = quote_blank;
+  g_share.qualifiers_loaded = qualifier_table_loaded();
   g_share.valid = true;
 }
 
@@ -522,7 +529,7 @@ bool shared_value(Scan& s, std::int32_t irev, FixedText quo) {
   SlashNumber num;
   if (g_e.lchar != ' ' || !peek_slash_number(s, num)) return false;
   if (g_share.hundredths && num.ndec == 0 && num.value > 0) return false;
-  if (num.after.khar == '/' && !qualifier_table_loaded()) return false;
+  if (num.after.khar == '/' && !g_share.qualifiers_loaded) return false;
   s = num.after;
   if (!g_share.quote_blank) {
     quo.fill(' ');
@@ -635,6 +642,7 @@ void shdcod() {
   g_outcome = {};
   check_parameter_file();
   reset_output();
+  g_discards = -1;
   Scan s;
   sherr('I', 0, s);
   shline(LineCmd::Initialize, s);

@@ -274,15 +274,24 @@ void next_char_in_full(Scan& s) {
   }
 }
 
-std::int32_t plain_ahead(const Scan& s, std::int32_t max, char* ahead) {
+std::int32_t take_digit_pairs(Scan& s, std::int32_t max, std::int32_t* groups) {
   const reader_detail::Reader& r = reader_detail::g_reader;
-  if (!live(s) || r.quote != 0) return 0;
-  const std::int32_t stop = std::min(r.lend, s.khpos + max);
+  if (!live(s) || !is_digit(s.khar) || r.quote != 0) return 0;
+  // ahead[i] is the character i + 1 places after the scan's one.
+  const char* ahead = r.line.data() + s.khpos;
+  const std::int32_t known = std::min(r.lend - s.khpos, 2 * max);
   std::int32_t n = 0;
-  for (std::int32_t p = s.khpos; p < stop; ++p) {
-    const char plain = reader_detail::kPlainChar[static_cast<unsigned char>(r.line[static_cast<std::size_t>(p)])];
-    if (plain == 0) break;
-    ahead[n++] = plain;
+  char first = s.khar;
+  while (2 * n + 2 <= known && is_digit(ahead[2 * n]) &&
+         reader_detail::kPlainChar[static_cast<unsigned char>(ahead[2 * n + 1])] != 0) {
+    groups[n] = (first - '0') * 10 + (ahead[2 * n] - '0');
+    ++n;
+    first = ahead[2 * n - 1];
+    if (!is_digit(first)) break;
+  }
+  if (n > 0) {
+    s.khpos += 2 * n;
+    s.khar = reader_detail::kPlainChar[static_cast<unsigned char>(ahead[2 * n - 1])];
   }
   return n;
 }
@@ -320,18 +329,23 @@ void sh2nxd(Scan& s) {
   sh2bla(s);
 }
 
+// The word and its length are built in locals: stores through the callers'
+// references could alias the scan and would have it read again at each step.
 void sh2st1(Scan& s, std::int32_t& noflet, std::array<char, 4>& khlet) {
-  khlet.fill(' ');
-  noflet = 0;
-  while (live(s) && s.khar != ' ' && noflet < 4) {
+  std::array<char, 4> word;
+  word.fill(' ');
+  std::int32_t n = 0;
+  while (live(s) && s.khar != ' ' && n < 4) {
     if (!is_upper(s.khar)) {
-      noflet = -1;
-      khlet.fill(' ');
-      return;
+      n = -1;
+      word.fill(' ');
+      break;
     }
-    khlet[static_cast<std::size_t>(noflet++)] = s.khar;
+    word[static_cast<std::size_t>(n++)] = s.khar;
     shgetk(s);
   }
+  khlet = word;
+  noflet = n;
 }
 
 namespace {
@@ -339,28 +353,32 @@ bool identifier_char(char c) { return is_upper(c) || is_digit(c) || c == '_'; }
 }  // namespace
 
 void sh2st2(Scan& s, std::int32_t& nofstr, std::array<char, 8>& khstr) {
-  khstr.fill(' ');
-  nofstr = 0;
-  while (live(s) && s.khar != ' ' && nofstr < 8) {
+  std::array<char, 8> word;
+  word.fill(' ');
+  std::int32_t n = 0;
+  while (live(s) && s.khar != ' ' && n < 8) {
     const char c = s.khar;
     if (!identifier_char(c)) {
-      nofstr = -1;
-      khstr.fill(' ');
-      return;
+      n = -1;
+      word.fill(' ');
+      break;
     }
-    khstr[static_cast<std::size_t>(nofstr++)] = c;
+    word[static_cast<std::size_t>(n++)] = c;
     shgetk(s);
   }
+  khstr = word;
+  nofstr = n;
 }
 
 void sh2num(Scan& s, std::int32_t mxlen, std::int32_t& nofdig, std::int32_t& numpos) {
-  nofdig = 0;
-  numpos = 0;
-  while (live(s) && is_digit(s.khar) && nofdig < mxlen && nofdig < 9) {
-    numpos = numpos * 10 + (s.khar - '0');
-    ++nofdig;
+  std::int32_t n = 0, v = 0;
+  while (live(s) && is_digit(s.khar) && n < mxlen && n < 9) {
+    v = v * 10 + (s.khar - '0');
+    ++n;
     shgetk(s);
   }
+  nofdig = n;
+  numpos = v;
 }
 
 void sh2nu2(Scan& s, std::int32_t& kod, std::int32_t& numdat) {
@@ -369,14 +387,15 @@ void sh2nu2(Scan& s, std::int32_t& kod, std::int32_t& numdat) {
     kod = 0;
     return;
   }
-  numdat = s.khar - '0';
+  const std::int32_t tens = s.khar - '0';
   shgetk(s);
   if (!live(s) || !is_digit(s.khar)) {
+    numdat = tens;
     sherr('E', 2, s);
     kod = 0;
     return;
   }
-  numdat = numdat * 10 + (s.khar - '0');
+  numdat = tens * 10 + (s.khar - '0');
   shgetk(s);
 }
 

@@ -95,15 +95,11 @@ void next_char_in_full(Scan& s);
   }
   next_char_in_full(s);
 }
-// Up to `max` characters after the scan's one as the getter would hand them
-// on, while each is a plain one inside the line outside quotes; returns how
-// many were copied to `ahead`. The scan is not moved.
-std::int32_t plain_ahead(const Scan& s, std::int32_t max, char* ahead);
-// Moves the scan onto the n-th of the characters plain_ahead found (n >= 1).
-inline void step_ahead(Scan& s, std::int32_t n, const char* ahead) {
-  s.khpos += n;
-  s.khar = ahead[n - 1];
-}
+// Two-digit groups from the scan's digit on, at most `max`, while each group
+// and the character after it are plain ones inside the line outside quotes:
+// stored in `groups`, the scan moved onto the character after the last one.
+// Returns how many were taken.
+std::int32_t take_digit_pairs(Scan& s, std::int32_t max, std::int32_t* groups);
 // A scan position to come back to on the same line (the quote state with it).
 struct ScanMark {
   Scan scan;
@@ -218,9 +214,30 @@ void sh3dt5(Scan& s);
 void sh3dt6(Scan& s);
 void sh3dt7(Scan& s, std::int32_t& iunit, std::int32_t& intval);
 void sh3dt8(Scan& s);
-int shcdat(std::int32_t yr, std::int32_t mo, std::int32_t da);
+// shcdat for a date outside days 1-28 of a month of a year it takes.
+int shcdat_full(std::int32_t yr, std::int32_t mo, std::int32_t da);
+inline int shcdat(std::int32_t yr, std::int32_t mo, std::int32_t da) {
+  if (da >= 1 && da <= 28 && mo >= 1 && mo <= 12 && yr >= 1753 && yr <= 2199) return 0;  // in every month
+  return shcdat_full(yr, mo, da);
+}
 int shctim(std::int32_t hr, std::int32_t mn, std::int32_t se);
-void sh2adj(Scan& s, Date6& d, std::int32_t inc, int ii);
+// Every step of sh2adj that may carry into another hour, day or month.
+void sh2adj_carry(Scan& s, Date6& d, std::int32_t inc, int ii);
+inline void sh2adj(Scan& s, Date6& d, std::int32_t inc, int ii) {
+  if (s.khpos <= kAbandoned || inc == 0) return;
+  // A step of minutes or hours that stays within its hour or day of a
+  // month's first 28 days carries nothing.
+  if ((ii == kMinutes || ii == kHours) && d[kDay] >= 1 && d[kDay] <= 28 && d[kMonth] >= 1 && d[kMonth] <= 12) {
+    const std::int32_t minute = d[kMinute] + (ii == kMinutes ? inc : 0);
+    const std::int32_t hour = d[kHour] + (ii == kHours ? inc : 0);
+    if (minute >= 0 && minute < 60 && hour >= 0 && hour < 24) {
+      d[kMinute] = minute;
+      d[kHour] = hour;
+      return;
+    }
+  }
+  sh2adj_carry(s, d, inc, ii);
+}
 void sh2loc(Scan& s, const Date6& d, std::int32_t& iadj, int ii);  // ii 0 local, 1 Zulu
 std::int32_t shgjul(std::int32_t yr, std::int32_t mo, std::int32_t da);
 void shgcal(std::int32_t jul, std::int32_t yr, std::int32_t& mo, std::int32_t& da);
