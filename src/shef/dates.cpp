@@ -76,7 +76,6 @@ constexpr auto kZoneIndex = [] {
 constexpr std::int32_t kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 bool two_digit(std::int32_t yr) { return yr >= 0 && yr <= 99; }
-bool four_digit_ok(std::int32_t yr) { return yr >= 1753 && yr <= 2199; }
 std::int32_t year_length(std::int32_t yr) { return leap_year(yr) ? 366 : 365; }
 
 // Floor division and its remainder (a negative remainder borrows).

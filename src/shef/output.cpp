@@ -1,7 +1,6 @@
 // SHEF decoded-value output: the output-form register and the writer of one
 // value as a binary record, a two-line text or a one-line text.
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -150,47 +149,6 @@ class OneLine {
     while (q > field.data()) *--q = ' ';
   }
   void f(double v, std::size_t w, int d) { uio::fields::write_f(next(w), v, d); }
-  // Fw.D of a value below 10^9 whose rounding is plain (the fraction of
-  // v * 10^D not within that product's rounding error of one half) and that
-  // fits: written here with the general editor's rules; anything else by it.
-  template <int D>
-  void f(double v, std::size_t w) {
-    constexpr std::uint64_t kScale = D == 3 ? 1000 : 10000;
-    static_assert(D == 3 || D == 4);
-    const std::span<char> field = next(w);
-    const double a = std::fabs(v);
-    if (!(a < 1.0e9)) {  // also a NaN
-      uio::fields::write_f(field, v, D);
-      return;
-    }
-    const double sc = a * static_cast<double>(kScale);
-    const double fl = std::floor(sc);
-    const double frac = sc - fl;
-    const double margin = sc * 0x1p-51 + 0x1p-1000;
-    if (std::fabs(frac - 0.5) <= margin) {
-      uio::fields::write_f(field, v, D);
-      return;
-    }
-    const std::uint64_t n = static_cast<std::uint64_t>(fl) + (frac > 0.5 ? 1 : 0);
-    std::uint64_t ip = n / kScale, fp = n % kScale;
-    const bool neg = std::signbit(v);
-    int int_digits = 0;
-    for (std::uint64_t x = ip; x != 0; x /= 10) ++int_digits;
-    std::size_t need = static_cast<std::size_t>(int_digits) + 1 + D + (neg ? 1 : 0);
-    const bool lead_zero = int_digits == 0 && need < w;  // the "0" before the point when there is room
-    if (lead_zero) ++need;
-    if (need > w) {
-      uio::fields::write_f(field, v, D);
-      return;
-    }
-    char* q = field.data() + w;
-    for (int k = 0; k < D; ++k, fp /= 10) *--q = static_cast<char>('0' + fp % 10);
-    *--q = '.';
-    if (lead_zero) *--q = '0';
-    for (; ip != 0; ip /= 10) *--q = static_cast<char>('0' + ip % 10);
-    if (neg) *--q = '-';
-    while (q > field.data()) *--q = ' ';
-  }
   // Fw.d of a value that mostly repeats (the probability code): the field of
   // the previous value is copied when the value is the same.
   struct LastF {
@@ -311,7 +269,7 @@ std::int32_t write_one_line(const DecodedValue& v) {
   r.date(v.creation, g_last_creation);
   r.blanks(2);
   r.text(std::string_view(v.parcod.data(), 8));
-  r.f<4>(v.value, 14);
+  r.f(v.value, 14, 4);
   r.blanks(1);
   r.ch(v.qualifier);
   r.f(v.codp, 9, 3, g_last_codp);

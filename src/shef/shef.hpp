@@ -214,10 +214,12 @@ void sh3dt5(Scan& s);
 void sh3dt6(Scan& s);
 void sh3dt7(Scan& s, std::int32_t& iunit, std::int32_t& intval);
 void sh3dt8(Scan& s);
+// A four-digit year the calendar routines take.
+inline bool four_digit_ok(std::int32_t yr) { return yr >= 1753 && yr <= 2199; }
 // shcdat for a date outside days 1-28 of a month of a year it takes.
 int shcdat_full(std::int32_t yr, std::int32_t mo, std::int32_t da);
 inline int shcdat(std::int32_t yr, std::int32_t mo, std::int32_t da) {
-  if (da >= 1 && da <= 28 && mo >= 1 && mo <= 12 && yr >= 1753 && yr <= 2199) return 0;  // in every month
+  if (da >= 1 && da <= 28 && mo >= 1 && mo <= 12 && four_digit_ok(yr)) return 0;  // in every month
   return shcdat_full(yr, mo, da);
 }
 int shctim(std::int32_t hr, std::int32_t mn, std::int32_t se);
