@@ -147,7 +147,7 @@ bool any_filled(std::string_view s) {
   return false;
 }
 
-void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
+[[gnu::cold]] void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
   std::int32_t none = -1;
   frame::ueror(uiox_.LP, 2, none);
   uio::write(uiox_.LP, fmt, items);
@@ -164,7 +164,7 @@ void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
   return true;
 }
 
-void field_debug(std::int32_t start, std::int32_t end) {
+[[gnu::cold]] void field_debug(std::int32_t start, std::int32_t end) {
   trace_fmt("(' NFIELD=',I2,3X,'IBEGIN=',I2,3X,'IEND=',I2,3X,              'NFLDNQ=',I2)",
             {ufreex_.NFIELD, start, end, ufreex_.NFLDNQ});
 }
@@ -324,7 +324,7 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
 
 // ---- splitting ------------------------------------------------------------------
 
-void uffind(std::int32_t istrt, std::int32_t istop, std::int32_t& istat) {
+[[gnu::hot]] void uffind(std::int32_t istrt, std::int32_t istop, std::int32_t& istat) {
   if (tracing(0)) trace_fmt("(' *** ENTER UFFIND : ISTRT=',I2,3X,'ISTOP=',I3)", {istrt, istop});
   istat = 0;
   bool bad = false;
@@ -525,6 +525,7 @@ class FieldCall : SwitchState<Switches> {
   void run();
 
  private:
+  void run_body();
   enum class Next { Read, Split, Exhausted, Examine, Done };
 
   inline void clear_outputs();
@@ -616,9 +617,8 @@ template <bool Switches>
     chr_.fill(' ');
 }
 
-// Out of line: every entry inlines its call.
 template <bool Switches>
-[[gnu::noinline]] void FieldCall<Switches>::run() {
+[[gnu::always_inline]] inline void FieldCall<Switches>::run_body() {
   istat_ = 0;
   clear_outputs();
   iproc_ = istrt_;
@@ -667,6 +667,19 @@ template <bool Switches>
   }
 }
 
+// Out of line: every entry inlines its call. The untraced reader is kept in
+// the hot part of the text with the rest of the card path, so that it and the
+// run time's read statement share the instruction cache without evicting each
+// other; the traced one is out of the way.
+template <>
+[[gnu::noinline, gnu::hot]] void FieldCall<false>::run() {
+  run_body();
+}
+template <>
+[[gnu::noinline, gnu::cold]] void FieldCall<true>::run() {
+  run_body();
+}
+
 template <bool Switches>
 typename FieldCall<Switches>::Next FieldCall<Switches>::read_card() {
   const bool from_unit = iread_ == 1;
@@ -684,7 +697,7 @@ typename FieldCall<Switches>::Next FieldCall<Switches>::read_card() {
   ufreex_.IPRTCD = 0;
   char* card = ufreex_.ICDBUF;
   if (from_unit) {
-    if (uio::read(uiox_.ICD, "(A80)", {uio::Ref(std::span<char>(card, kCard))}, uio::kEndOk) == uio::kEnd) {
+    if (uio::read_text(uiox_.ICD, std::span<char>(card, kCard), uio::kEndOk) == uio::kEnd) {
       if (debug_) trace_fmt("(' END FILE ENCOUNTERED ON UNIT ',I2)", {uiox_.ICD});
       return end_of_input();
     }
@@ -739,7 +752,7 @@ typename FieldCall<Switches>::Next FieldCall<Switches>::split() {
 }
 
 template <bool Switches>
-void FieldCall<Switches>::take_quoted(std::int32_t open) {
+[[gnu::hot]] void FieldCall<Switches>::take_quoted(std::int32_t open) {
   std::int32_t n = 0;
   // The text ends before the last quote found: the closing quote, or, when
   // there is none, the kept quote of the last pair (the opening quote if none).

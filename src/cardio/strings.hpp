@@ -24,8 +24,9 @@ inline bool tracing(int threshold) { return ucmdbx_.ICMTRC > threshold; }
 inline bool debugging(int threshold) { return ucmdbx_.ICMDBG > threshold; }
 // How a trace line is counted by the page layer before it is written on ICMPRU.
 enum class Count { Line, Line2, None };
-void trace_fmt(std::string_view fmt, std::initializer_list<uio::Val> items, Count count = Count::Line);
-void trace_list(std::initializer_list<uio::Val> items, Count count = Count::Line);
+// Cold: the usual run has every switch off, and its paths stay out of the way.
+[[gnu::cold]] void trace_fmt(std::string_view fmt, std::initializer_list<uio::Val> items, Count count = Count::Line);
+[[gnu::cold]] void trace_list(std::initializer_list<uio::Val> items, Count count = Count::Line);
 // A trace line whose format ends in an nA1 list over `chars` (n = per_line):
 // the line takes the first per_line characters and the rest follow on lines
 // of per_line characters after one blank, each counted like the first. (A

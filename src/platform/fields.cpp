@@ -307,7 +307,9 @@ bool write_g(std::span<char> out, double value, int decimals) {
   return ok;
 }
 
-int read_i(std::string_view field, std::int32_t& value) {
+// The integer and real readers are hot: the card reader meets them on every
+// card, and the linker keeps hot code together, clear of the cold paths.
+[[gnu::hot]] int read_i(std::string_view field, std::int32_t& value) {
   bool neg = false, sign = false, digit = false;
   std::int64_t mag = 0;
   for (char c : field) {
@@ -487,7 +489,7 @@ bool read_plain_real(std::string_view field, int decimals, T& value) {
 }
 
 template <class T>
-int read_real(std::string_view field, int decimals, T& value) {
+[[gnu::hot]] int read_real(std::string_view field, int decimals, T& value) {
   if (read_plain_real(field, decimals, value)) return kOk;
   RealDigits digits;
   std::uint64_t m = 0;
@@ -533,7 +535,9 @@ int read_real(std::string_view field, int decimals, T& value) {
 
 }  // namespace
 
-int read_f4(std::string_view field, int decimals, float& value) { return read_real(field, decimals, value); }
+[[gnu::hot]] int read_f4(std::string_view field, int decimals, float& value) {
+  return read_real(field, decimals, value);
+}
 int read_f8(std::string_view field, int decimals, double& value) { return read_real(field, decimals, value); }
 
 }  // namespace uio::fields

@@ -638,7 +638,8 @@ bool lone_text_edit(const Format& fmt, std::int32_t& width) {
   return true;
 }
 
-void take_text(std::string_view record, std::int32_t width, std::span<char> item) {
+// Hot: every card read ends here.
+[[gnu::hot]] void take_text(std::string_view record, std::int32_t width, std::span<char> item) {
   // As store_text takes the field of w columns (the record blank-padded):
   // its rightmost characters when it is wider than the item, else all of it.
   const std::size_t n = item.size(), w = width < 0 ? n : static_cast<std::size_t>(width);

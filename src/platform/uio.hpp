@@ -188,6 +188,10 @@ int write_record_text(int unit, std::string_view text, On on = kNone);
 int write_partial(int unit, std::string_view text, On on = kNone);
 // Reads one record as text (the whole record, any length).
 int read_record_text(int unit, std::string& text, On on = kNone);
+// Reads the next record into one text item as read(unit, "(An)", {item}) does
+// for n = item.size(), without the format: blank-padded, or its first n
+// characters.
+int read_text(int unit, std::span<char> item, On on = kNone);
 
 // Text printed "with printf" by C-style routines: goes to unit 6 (standard
 // output) or the error unit, complete lines as records, a trailing partial line

@@ -213,7 +213,7 @@ class UnitSink final : public engine::RecordSink {
   bool first_ = true;
 };
 
-void before_read(int unit) {
+[[gnu::hot]] void before_read(int unit) {
   if (unit == kStdIn && !g_replaced_std.count(kStdIn) && isatty(0)) flush_all();
 }
 
@@ -283,7 +283,7 @@ int write_items(int unit, std::string_view fmt, std::span<const Val> items, On o
 // One text item under a lone A edit whose field is shorter than a chunk ("(A80)"
 // into a card): the record is read in the statements the unit source uses,
 // but only its first chunk is kept; the field lies within it.
-int read_lone_text(int unit, std::int32_t width, std::span<char> item) {
+[[gnu::hot]] int read_lone_text(int unit, std::int32_t width, std::span<char> item) {
   char chunk[kChunk];
   int got = 0, ios = 0;
   volmar_fu_get(unit, chunk, kChunk, &got, 1, &ios);
@@ -590,6 +590,17 @@ int read_list(int unit, std::initializer_list<Ref> items, On on) {
 
 int write_record_text(int unit, std::string_view text, On on) { return write_text(unit, text, true, on); }
 int write_partial(int unit, std::string_view text, On on) { return write_text(unit, text, false, on); }
+
+// The card reader's read: "(An)" without looking up the format. This path and
+// the card reader are marked hot, so the linker keeps them together and they
+// take few cache lines beside the run time's read statement.
+[[gnu::hot]] int read_text(int unit, std::span<char> item, On on) {
+  if (item.size() >= kChunk) return read_items(unit, "(A)", {{Ref(item)}}, on);
+  if (unit < 0) return handle(kBadUnit, on, "read", unit);
+  if (int f = injected(Op::Read)) return handle(f, on, "read", unit);
+  before_read(unit);
+  return handle(read_lone_text(unit, -1, item), on, "read", unit);
+}
 
 int read_record_text(int unit, std::string& text, On on) {
   text.clear();

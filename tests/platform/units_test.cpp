@@ -159,6 +159,38 @@ TEST_F(Units, FormattedReadsOfLongShortAndSuccessiveRecords) {
   ASSERT_EQ(uio::close(23), uio::kOk);
 }
 
+// read_text gives an item what "(An)" gives it, n its size, on every kind of
+// record: short, empty, long, past the pieces a record is read in, and an
+// unterminated last line; then end of file, again.
+TEST_F(Units, ReadTextIsTheLoneAEditOfTheItemsSize) {
+  std::string lines;
+  for (std::size_t len : {0u, 5u, 80u, 81u, 511u, 512u, 513u, 1500u}) {
+    std::string line(len, ' ');
+    for (std::size_t i = 0; i < len; ++i) line[i] = static_cast<char>('a' + (i * 7 + len) % 26);
+    lines += line + "\n";
+  }
+  lines += "tail without newline";
+  const std::string f = path("text.txt"), twin = path("twin.txt");  // one file is open on one unit only
+  put_file(f, lines);
+  put_file(twin, lines);
+  for (std::size_t size : {1u, 10u, 80u, 511u, 512u, 700u}) {
+    SCOPED_TRACE(size);
+    const std::string fmt = "(A" + std::to_string(size) + ")";
+    ASSERT_EQ(open_file(25, f, uio::Status::Old), uio::kOk);
+    ASSERT_EQ(open_file(26, twin, uio::Status::Old), uio::kOk);
+    std::vector<char> got(size, '?'), want(size, '!');
+    for (int rec = 0; rec < 9; ++rec) {
+      ASSERT_EQ(uio::read_text(25, got), uio::kOk);
+      ASSERT_EQ(uio::read(26, fmt, {std::span<char>(want)}), uio::kOk);
+      EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end())) << rec;
+    }
+    EXPECT_EQ(uio::read_text(25, got, uio::kEndOk), uio::kEnd);
+    EXPECT_EQ(uio::read_text(25, got, uio::kEndOk), uio::kEnd);
+    ASSERT_EQ(uio::close(25), uio::kOk);
+    ASSERT_EQ(uio::close(26), uio::kOk);
+  }
+}
+
 TEST_F(Units, NumbersReadFromAUnit) {
   std::string f = path("numbers.txt");
   put_file(f, "12A4\n 3\n  4.5\n");
@@ -183,6 +215,8 @@ TEST_F(Units, UnitsNeverOpenedAreRefused) {
   EXPECT_EQ(uio::write_record_text(55, "x", uio::kAll), uio::kBadUnit);
   EXPECT_EQ(uio::read(55, "(I4)", {n}, uio::kAll), uio::kBadUnit);
   EXPECT_EQ(uio::read_record_text(55, rec, uio::kAll), uio::kBadUnit);
+  char card[80];
+  EXPECT_EQ(uio::read_text(55, card, uio::kAll), uio::kBadUnit);
   std::byte b[4]{};
   EXPECT_EQ(uio::write_unformatted(55, b, uio::kAll), uio::kBadUnit);
   EXPECT_EQ(uio::read_direct(55, 1, b, uio::kAll), uio::kBadUnit);
