@@ -283,7 +283,7 @@ int write_items(int unit, std::string_view fmt, std::span<const Val> items, On o
 // One text item under a lone A edit whose field is shorter than a chunk ("(A80)"
 // into a card): the record is read in the statements the unit source uses,
 // but only its first chunk is kept; the field lies within it.
-[[gnu::hot]] int read_lone_text(int unit, std::int32_t width, std::span<char> item) {
+[[gnu::always_inline]] inline int read_lone_text(int unit, std::int32_t width, std::span<char> item) {
   char chunk[kChunk];
   int got = 0, ios = 0;
   volmar_fu_get(unit, chunk, kChunk, &got, 1, &ios);
