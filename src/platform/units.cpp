@@ -120,6 +120,7 @@ int injected(Op op) {
 bool g_args_set = false;
 std::vector<std::string> g_args;  // [0] = the program
 int g_stderr_unit = -2;           // -2: not resolved yet
+int g_stdin_terminal = -1;        // whether descriptor 0 is a terminal; -1: not asked yet
 std::set<int> g_opened;           // units this service opened (reset_for_tests)
 std::set<int> g_replaced_std;     // standard units that were reopened on a file
 
@@ -213,8 +214,13 @@ class UnitSink final : public engine::RecordSink {
   bool first_ = true;
 };
 
+// What was printed is shown before a read waits at a terminal. Whether the
+// standard input is one is asked once: a system call on every card read from
+// it would cost more than the read.
 [[gnu::hot]] void before_read(int unit) {
-  if (unit == kStdIn && !g_replaced_std.count(kStdIn) && isatty(0)) flush_all();
+  if (unit != kStdIn || g_replaced_std.count(kStdIn)) return;
+  if (g_stdin_terminal < 0) g_stdin_terminal = isatty(0) ? 1 : 0;
+  if (g_stdin_terminal) flush_all();
 }
 
 constexpr int kChunk = 512;  // characters taken per read statement
@@ -704,6 +710,7 @@ void reset_for_tests() {
   for (int unit : units) close(unit, Dispose::Default, kAll);
   g_opened.clear();
   g_stderr_unit = -2;
+  g_stdin_terminal = -1;
   g_args_set = false;
   g_args.clear();
   flush_all();

@@ -3,6 +3,7 @@
 // handling of conditions, stop, and the fault seam.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -536,6 +537,31 @@ TEST_F(Units, UnhandledConditionsEndTheProcess) {
   ASSERT_EQ(open_file(37, path("bad.txt"), uio::Status::Old), uio::kOk);
   EXPECT_EXIT(uio::read(37, "(I3)", {n}, uio::kEndOk), testing::ExitedWithCode(2), "uio: read");
   EXPECT_EXIT(uio::write(77, "(A)", {"x"}), testing::ExitedWithCode(2), "unit 77");
+}
+
+// Before each read from a terminal on the standard input, what was printed
+// is out, also what a C client left in its stream's buffer. The child makes a pseudo-terminal its standard input and a file its
+// standard output, and ends with 0 when each prompt was in the file before
+// the card typed after it was read.
+[[noreturn]] void read_cards_typed_at_a_terminal(const std::string& out) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::_Exit(3);
+  const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (file < 0 || dup2(file, 1) < 0 || dup2(slave, 0) < 0) std::_Exit(3);
+  const std::string typed = "first card\nsecond card\n";
+  if (::write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) std::_Exit(3);
+  char card[80];
+  bool shown = true;
+  for (const char* prompt : {"first prompt", "second prompt"}) {
+    std::printf("%s\n", prompt);  // as a C client prompts, into the C stream's buffer
+    if (uio::read_text(5, card) != uio::kOk) std::_Exit(4);
+    shown = shown && slurp(out).find(prompt) != std::string::npos;
+  }
+  std::_Exit(shown && std::string(card, 11) == "second card" ? 0 : 1);
+}
+
+TEST_F(Units, PrintedLinesAreOutBeforeATerminalRead) {
+  EXPECT_EXIT(read_cards_typed_at_a_terminal(path("shown.txt")), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Units, StopFlushesAndEnds) {
