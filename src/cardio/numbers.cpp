@@ -202,8 +202,8 @@ void ufa2f_any(const ReaderSpec& spec, std::string_view chr, std::int32_t ibeg, 
 
 // ---- runs of fields ---------------------------------------------------------------
 
-// Hot (as the readers of the unit service): the card reader calls it for a
-// repeat count, and it is kept with the card path in the text.
+// Hot, as the unit service's number readers are: the card reader calls it for
+// a repeat count, and the linker keeps it with the rest of the card path.
 [[gnu::hot]] void ffa2i(std::string_view ibuf, std::int32_t ipos, std::int32_t iwidth, std::int32_t num,
                         std::int32_t* loc, std::int32_t& istat) {
   istat = 0;
