@@ -133,20 +133,6 @@ std::uint8_t screen_bits(std::string_view text) {
   }
 }
 
-// Whether any character of S is no blank, eight at a time.
-bool any_filled(std::string_view s) {
-  constexpr std::uint64_t kBlanks = 0x2020202020202020;
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    if (w != kBlanks) return true;
-  }
-  for (; i < s.size(); ++i)
-    if (s[i] != ' ') return true;
-  return false;
-}
-
 [[gnu::cold]] void uffind_error(std::string_view fmt, std::initializer_list<Val> items) {
   std::int32_t none = -1;
   frame::ueror(uiox_.LP, 2, none);
@@ -713,7 +699,7 @@ typename FieldCall<Switches>::Next FieldCall<Switches>::read_card() {
   const std::int32_t stop = ufreex_.ICDSTP;
   const std::string_view image(card, kCard);
   if (stop >= 1 && stop < static_cast<std::int32_t>(kCard) &&
-      any_filled(image.substr(static_cast<std::size_t>(stop))) &&
+      !all_blank(image.substr(static_cast<std::size_t>(stop))) &&
       trimmed_length(image.substr(0, static_cast<std::size_t>(stop))) != 0) {
     bool comment = false;
     for (std::int32_t c = stop; c >= 1 && !comment; --c)

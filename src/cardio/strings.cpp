@@ -30,8 +30,6 @@ std::string_view cols(std::string_view s, std::int32_t n) {
   return s.substr(0, static_cast<std::size_t>(std::max<std::int32_t>(0, clamp_count(n, s.size()))));
 }
 
-bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
 }  // namespace
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -40,6 +41,20 @@ void trace_chars(std::string_view fmt, std::initializer_list<uio::Val> head, std
 inline std::size_t char_extent(std::size_t hidden_len, std::int64_t count) {
   if (hidden_len == 1 && count > 1) return static_cast<std::size_t>(count);
   return hidden_len;
+}
+
+// Whether every character of S is a blank, looked at eight at a time.
+inline bool all_blank(std::string_view s) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w != kBlanks) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] != ' ') return false;
+  return true;
 }
 
 // First non-blank column of STRNG(1..LSTRNG); 0 when none.

@@ -415,7 +415,6 @@ double decimal_value(std::int64_t whole, std::int64_t frac, int nfrac) {
   return static_cast<double>(whole) + static_cast<double>(frac) / kPow10[nfrac];
 }
 
-
 // Digits with at most one point in the line from line[p] on, up to lend (the
 // getter's view of a plain stretch: digits and the point are plain). False
 // when there are none, or a side has a 10th digit: that is left to shdble's
