@@ -278,16 +278,8 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
     if (any_column(masks.quote, j, s)) {
       // From the opening quote to the next quote not doubled, quote by quote.
       std::int32_t k = next_column(masks.quote, next_column(masks.quote, j) + 1);
-      bool closed = false;
-      while (k <= last) {
-        if (k + 1 <= last && col(k + 1) == kQuote) {
-          k = next_column(masks.quote, k + 2);  // a doubled quote inside the text
-          continue;
-        }
-        closed = true;
-        break;
-      }
-      if (closed) {
+      while (k < last && col(k + 1) == kQuote) k = next_column(masks.quote, k + 2);  // a doubled quote inside the text
+      if (k <= last) {
         s = k + 1;
       } else {
         s = last + 1;

@@ -321,10 +321,12 @@ struct Cells {
     }
   }
   // Source values k .. k + n - 1 converted into out[0 .. n - 1], their
-  // smallest and largest key taken into *lo and *hi (see put_span).
+  // smallest and largest key taken into *lo and *hi (see put_span). Without
+  // Fence a streamed grid's stores are left for the caller to order.
+  template <bool Fence = true>
   void convert(double* out, std::size_t k, std::size_t n, int32_t* lo, int32_t* hi) const {
     if (stream)
-      convert_span<Integer, true>(iain + k, n, unitM, unitB, out, lo, hi);
+      convert_span<Integer, true, Fence>(iain + k, n, unitM, unitB, out, lo, hi);
     else
       convert_span<Integer, false>(iain + k, n, unitM, unitB, out, lo, hi);
   }
@@ -429,10 +431,7 @@ void expand_packed(gridAttribType* a, double* out, uint32_t Nx, uint32_t Ny, int
     std::size_t i = at;  // the next value of the row
     auto piece = [&](std::size_t n) {
       run.unpack(static_cast<std::int64_t>(i), static_cast<std::int64_t>(n), reinterpret_cast<float*>(iain + i));
-      if (cells.stream)
-        convert_span<false, true, false>(iain + i, n, unitM, unitB, out + i, &lo, &hi);
-      else
-        convert_span<false, false>(iain + i, n, unitM, unitB, out + i, &lo, &hi);
+      cells.convert<false>(out + i, i, n, &lo, &hi);
       i += n;
     };
     if (cells.stream) piece(std::min<std::size_t>(Nx, (-(reinterpret_cast<std::uintptr_t>(out + i) >> 3)) & 3));

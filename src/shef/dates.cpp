@@ -132,7 +132,6 @@ void load_current_date() {
 // Reads two-digit groups while digits follow, at most `max`; false when a
 // group of one digit abandoned the line.
 bool read_groups(Scan& s, int max, std::array<std::int32_t, 7>& g, int& n) {
-  n = 0;
   // Whole groups in the line ahead are taken in one step while the character
   // after them is known; the loop below goes on from there.
   n = take_digit_pairs(s, max, g.data());

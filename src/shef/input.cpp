@@ -424,6 +424,9 @@ struct RawNumber {
   int nwhole = 0, nfrac = 0;
   bool point = false;
   std::int32_t end = 0;  // line[end] follows the number
+  double value() const { return decimal_value(whole, frac, nfrac); }
+  std::int32_t ndig() const { return nwhole + nfrac; }
+  std::int32_t ndec() const { return point ? 1 : 0; }
 };
 [[gnu::always_inline]] inline bool raw_number(const char* line, std::int32_t p, std::int32_t lend, RawNumber& n) {
   const auto digits = [&](std::int64_t& v) {
@@ -458,9 +461,9 @@ bool peek_slash_number(const Scan& s, SlashNumber& n) {
   } else {
     n.after = {':', kLineEnd};  // the number ends the line
   }
-  n.value = decimal_value(raw.whole, raw.frac, raw.nfrac);
-  n.ndig = raw.nwhole + raw.nfrac;
-  n.ndec = raw.point ? 1 : 0;
+  n.value = raw.value();
+  n.ndig = raw.ndig();
+  n.ndec = raw.ndec();
   return true;
 }
 
@@ -502,9 +505,9 @@ void shdble(Scan& s, double& value, std::int32_t& ndig, std::int32_t& ndec) {
       const char c = after.khar;
       if (after.khpos == kLineEnd || c == ' ' || c == '/' || c == ',' || is_letter(c)) {
         s = after;
-        value = decimal_value(raw.whole, raw.frac, raw.nfrac);
-        ndig = raw.nwhole + raw.nfrac;
-        ndec = raw.point ? 1 : 0;
+        value = raw.value();
+        ndig = raw.ndig();
+        ndec = raw.ndec();
         return;
       }
     }
