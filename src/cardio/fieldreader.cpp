@@ -277,9 +277,18 @@ void split_columns(std::int32_t first, std::int32_t last, std::int32_t& istat) {
     bool unclosed = false;
     if (any_column(masks.quote, j, s)) {
       // From the opening quote to the next quote not doubled, quote by quote.
+      // (Folded into one loop condition it compiles to more instructions.)
       std::int32_t k = next_column(masks.quote, next_column(masks.quote, j) + 1);
-      while (k < last && col(k + 1) == kQuote) k = next_column(masks.quote, k + 2);  // a doubled quote inside the text
-      if (k <= last) {
+      bool closed = false;
+      while (k <= last) {
+        if (k + 1 <= last && col(k + 1) == kQuote) {
+          k = next_column(masks.quote, k + 2);  // a doubled quote inside the text
+          continue;
+        }
+        closed = true;
+        break;
+      }
+      if (closed) {
         s = k + 1;
       } else {
         s = last + 1;
